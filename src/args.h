@@ -1,0 +1,33 @@
+// Reading the command line: the five arguments, the problem name and the
+// range of test numbers.
+#ifndef ANSWERGEN_ARGS_H_
+#define ANSWERGEN_ARGS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// What one run is asked to do.
+struct Job {
+  std::string source;            // the solution's source, as given
+  std::string answer_suffix;     // joined to the problem name in a test folder
+  std::string compiler_options;  // handed to fpc verbatim
+  std::string problem;           // source less its last four characters
+  std::int64_t first = 0;        // the first test number of the range
+  std::int64_t last = -1;        // the last; below first for an empty range
+};
+
+/// What the command line asks for.
+enum class Request { kRun, kHelp, kVersion, kBadArguments };
+
+struct CommandLine {
+  Request request = Request::kBadArguments;
+  Job job;            // with kRun
+  std::string error;  // with kBadArguments: one line naming the argument
+};
+
+/// Reads the arguments that follow the tool's own name. Returns the job, a
+/// request for help or the version, or the reason the arguments are refused.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+#endif  // ANSWERGEN_ARGS_H_

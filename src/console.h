@@ -1,0 +1,21 @@
+// The console the tool reports to and waits on.
+#ifndef ANSWERGEN_CONSOLE_H_
+#define ANSWERGEN_CONSOLE_H_
+
+#include <string>
+
+struct Console {
+  virtual ~Console() = default;
+
+  /// Writes text to standard output; it has reached the output on return.
+  virtual void Write(const std::string& text) = 0;
+
+  /// Writes text to standard error; it has reached the output on return.
+  virtual void WriteError(const std::string& text) = 0;
+
+  /// Waits for one keystroke, unechoed, without waiting for a line. Returns
+  /// when a key came, at the end of input, or when a stop was asked for.
+  virtual void WaitForKey() = 0;
+};
+
+#endif  // ANSWERGEN_CONSOLE_H_

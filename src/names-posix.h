@@ -1,0 +1,26 @@
+// Windows file names on a POSIX file system: either separator, and a name
+// that is not there as written found again ignoring ASCII case.
+#ifndef ANSWERGEN_NAMES_POSIX_H_
+#define ANSWERGEN_NAMES_POSIX_H_
+
+#include <optional>
+#include <string>
+
+/// Returns the path of the existing entry that a Windows name means: each
+/// part the exact name where it exists, else the one entry of its folder
+/// whose name matches ignoring ASCII case. Returns nothing when there is no
+/// such entry, or more than one.
+std::optional<std::string> FindExisting(const std::string& name);
+
+/// Returns the path to write a file of this Windows name to: the folders
+/// found as by FindExisting, the file itself an existing entry that matches
+/// or else the name as written. Returns nothing when a folder is missing.
+std::optional<std::string> PathForWriting(const std::string& name);
+
+/// Returns the name with backslashes turned into slashes.
+std::string PosixSeparators(std::string name);
+
+/// Returns whether the two names are equal ignoring ASCII case.
+bool EqualsIgnoringCase(const std::string& a, const std::string& b);
+
+#endif  // ANSWERGEN_NAMES_POSIX_H_

@@ -1,0 +1,140 @@
+#include "run.h"
+
+#include "texts.h"
+
+namespace {
+
+class Run {
+ public:
+  Run(const Job& job, CommandInterpreter& interpreter, Console& console)
+      : job_(job), sh_(interpreter), console_(console) {}
+
+  ExitStatus Go() {
+    const bool compiled = Compile();
+    if (compiled) {
+      for (std::int64_t test = job_.first; test <= job_.last && !Stopped();
+           ++test)
+        ProcessTest(test);
+    }
+    CleanUp();
+    if (Stopped()) return Stop();
+    if (failed_ > 0)
+      console_.WriteError("answergen: " + std::to_string(failed_) + " of " +
+                          std::to_string(job_.last - job_.first + 1) +
+                          " tests got no answer\n");
+    console_.Write(kClosingMessage);
+    console_.WaitForKey();
+    if (Stopped()) return Stop();
+    return compiled && failed_ == 0 ? kExitSuccess : kExitFailure;
+  }
+
+ private:
+  bool Stopped() const { return sh_.Stop() != StopRequest::kNone; }
+
+  ExitStatus Stop() {
+    console_.WriteError(
+        "\nanswergen: stopped; the working files are removed\n");
+    return sh_.Stop() == StopRequest::kInterrupt ? kExitInterrupted
+                                                 : kExitTerminated;
+  }
+
+  bool Compile() {
+    const int status = sh_.Run(CompileCommand(job_));
+    if (Stopped()) return false;
+    if (status != 0) {
+      console_.WriteError("answergen: the compile failed (status " +
+                          std::to_string(status) + "); no test was touched\n");
+      return false;
+    }
+    if (!sh_.FileExists(ProgramFile(job_))) {
+      console_.WriteError("answergen: the compile made no " +
+                          ProgramFile(job_) + "; no test was touched\n");
+      return false;
+    }
+    return true;
+  }
+
+  // One test: its old answer goes, the solution runs on its input, and what
+  // the solution wrote for it, and only that, becomes its answer.
+  void ProcessTest(std::int64_t test) {
+    console_.Write(TestHeading(test));
+    console_.Write(kClearingMessage);
+    sh_.Run(ClearAnswerCommand(job_, test));
+    if (Stopped()) return;
+    console_.Write(kInputMessage);
+    const bool fetched = sh_.Run(FetchInputCommand(job_, test)) == 0;
+    if (Stopped()) return;
+    bool ran = false;
+    int status = 0;
+    if (!fetched) {
+      Fail(test, "its input " + InputFile(job_, test) + " could not be copied");
+    } else if (!RemoveOutput()) {
+      Fail(test, "the old " + OutputFile(job_) + " could not be deleted");
+    } else {
+      status = sh_.Run(RunSolutionCommand(job_));
+      if (Stopped()) return;
+      ran = true;
+    }
+    console_.Write(kOutputMessage);
+    if (!ran) return;
+    if (status != 0) {
+      Fail(test, job_.problem + " ended with status " + std::to_string(status));
+      RemoveOutput();
+    } else if (!sh_.FileExists(OutputFile(job_))) {
+      Fail(test, job_.problem + " wrote no " + OutputFile(job_));
+    } else if (sh_.Run(StoreAnswerCommand(job_, test)) != 0) {
+      Fail(test, OutputFile(job_) + " could not be moved to " +
+                     AnswerFile(job_, test));
+    }
+  }
+
+  // Deletes P.OUT where it is there. Returns whether it is gone.
+  bool RemoveOutput() {
+    if (!sh_.FileExists(OutputFile(job_))) return true;
+    return sh_.Run(RemoveOutputCommand(job_)) == 0;
+  }
+
+  void Fail(std::int64_t test, const std::string& why) {
+    ++failed_;
+    console_.WriteError("answergen: " + Fill("Test%02d", {test}) +
+                        " got no answer: " + why + "\n");
+  }
+
+  void CleanUp() {
+    sh_.Run(RemoveProgramCommand(job_));
+    sh_.Run(RemoveObjectCommand(job_));
+    sh_.Run(RemoveInputCommand(job_));
+    RemoveOutput();
+  }
+
+  const Job& job_;
+  CommandInterpreter& sh_;
+  Console& console_;
+  std::int64_t failed_ = 0;
+};
+
+}  // namespace
+
+ExitStatus RunJob(const Job& job, CommandInterpreter& interpreter,
+                  Console& console) {
+  return Run(job, interpreter, console).Go();
+}
+
+ExitStatus RunCommandLine(const std::vector<std::string>& args,
+                          CommandInterpreter& interpreter, Console& console) {
+  const CommandLine line = ParseCommandLine(args);
+  switch (line.request) {
+    case Request::kHelp:
+      console.Write(HelpText());
+      return kExitSuccess;
+    case Request::kVersion:
+      console.Write(VersionText());
+      return kExitSuccess;
+    case Request::kBadArguments:
+      console.WriteError(line.error + "\n" + kUsageLine + "\n");
+      return kExitUsage;
+    case Request::kRun:
+      break;
+  }
+  return RunJob(line.job, interpreter, console);
+}

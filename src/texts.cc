@@ -1,0 +1,188 @@
+#include "texts.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+const char kCompile[] = "fpc %s %s";
+const char kClearAnswer[] = "del %s\\Test%02d\\%s%s";
+const char kFetchInput[] = "copy %s\\Test%02d\\%s.INP %s.INP";
+const char kStoreAnswer[] = "move %s.OUT %s\\Test%02d\\%s%s";
+const char kRemoveProgram[] = "del %s.exe";
+const char kRemoveObject[] = "del %s.o";
+const char kRemoveInput[] = "del %s.INP";
+const char kRemoveOutput[] = "del %s.OUT";
+const char kTestHeading[] = "\nThuc hien Test%02d:\n";
+
+const char kProgramFile[] = "%s.exe";
+const char kOutputFile[] = "%s.OUT";
+const char kInputFile[] = "%s\\Test%02d\\%s.INP";
+const char kAnswerFile[] = "%s\\Test%02d\\%s%s";
+
+std::string TwoDigits(std::int64_t number) {
+  std::string digits = std::to_string(number);
+  if (digits.size() < 2) digits.insert(0, 1, '0');
+  return digits;
+}
+
+// Fills one stretch of a template, taking fields from *next on. Sets
+// *verbatim when a verbatim field went into it.
+std::string FillStretch(const char* begin, const char* end,
+                        const Field*& next, const Field* fields_end,
+                        bool* verbatim) {
+  std::string out;
+  for (const char* p = begin; p != end; ++p) {
+    if (*p != '%') {
+      out += *p;
+      continue;
+    }
+    if (next == fields_end) throw std::logic_error("template needs more fields");
+    const Field& field = *next++;
+    if (end - p >= 2 && std::strncmp(p, "%s", 2) == 0 && field.kind != Field::kNumber) {
+      out += field.text;
+      if (field.kind == Field::kVerbatim) *verbatim = true;
+      p += 1;
+    } else if (end - p >= 4 && std::strncmp(p, "%02d", 4) == 0 &&
+               field.kind == Field::kNumber) {
+      out += TwoDigits(field.number);
+      p += 3;
+    } else {
+      throw std::logic_error("template and field do not match");
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+const char kClearingMessage[] = " - Delete file cu! ";
+const char kInputMessage[] = "\n - File Input\n";
+const char kOutputMessage[] = " - File Output\n";
+const char kClosingMessage[] =
+    "\nChuong trinh da hoan thanh. An Enter de tiep tuc...";
+const char kUsageLine[] =
+    "usage: answergen SOURCE COUNT FIRST ANSWER_SUFFIX COMPILER_OPTIONS";
+
+std::string Fill(const char* pattern, std::initializer_list<Field> fields) {
+  const Field* next = fields.begin();
+  bool verbatim = false;
+  std::string out = FillStretch(pattern, pattern + std::strlen(pattern), next,
+                                fields.end(), &verbatim);
+  if (next != fields.end()) throw std::logic_error("template needs fewer fields");
+  return out;
+}
+
+bool NeedsQuotes(const std::string& word) {
+  return word.find_first_of(" \t&|<>^(),;=") != std::string::npos;
+}
+
+std::string ComposeCommand(const char* pattern,
+                           std::initializer_list<Field> fields) {
+  const Field* next = fields.begin();
+  std::string out;
+  const char* p = pattern;
+  for (;;) {
+    const char* end = std::strchr(p, ' ');
+    if (!end) end = p + std::strlen(p);
+    bool verbatim = false;
+    std::string word = FillStretch(p, end, next, fields.end(), &verbatim);
+    out += !verbatim && NeedsQuotes(word) ? "\"" + word + "\"" : word;
+    if (!*end) break;
+    out += ' ';
+    p = end + 1;
+  }
+  if (next != fields.end()) throw std::logic_error("template needs fewer fields");
+  return out;
+}
+
+std::string CompileCommand(const Job& job) {
+  return ComposeCommand(kCompile,
+                        {Field::Verbatim(job.compiler_options), job.source});
+}
+
+std::string ClearAnswerCommand(const Job& job, std::int64_t test) {
+  return ComposeCommand(kClearAnswer,
+                        {job.problem, test, job.problem, job.answer_suffix});
+}
+
+std::string FetchInputCommand(const Job& job, std::int64_t test) {
+  return ComposeCommand(kFetchInput,
+                        {job.problem, test, job.problem, job.problem});
+}
+
+std::string RunSolutionCommand(const Job& job) {
+  return ComposeCommand("%s", {job.problem});
+}
+
+std::string StoreAnswerCommand(const Job& job, std::int64_t test) {
+  return ComposeCommand(kStoreAnswer, {job.problem, job.problem, test,
+                                       job.problem, job.answer_suffix});
+}
+
+std::string RemoveProgramCommand(const Job& job) {
+  return ComposeCommand(kRemoveProgram, {job.problem});
+}
+
+std::string RemoveObjectCommand(const Job& job) {
+  return ComposeCommand(kRemoveObject, {job.problem});
+}
+
+std::string RemoveInputCommand(const Job& job) {
+  return ComposeCommand(kRemoveInput, {job.problem});
+}
+
+std::string RemoveOutputCommand(const Job& job) {
+  return ComposeCommand(kRemoveOutput, {job.problem});
+}
+
+std::string ProgramFile(const Job& job) {
+  return Fill(kProgramFile, {job.problem});
+}
+
+std::string OutputFile(const Job& job) {
+  return Fill(kOutputFile, {job.problem});
+}
+
+std::string InputFile(const Job& job, std::int64_t test) {
+  return Fill(kInputFile, {job.problem, test, job.problem});
+}
+
+std::string AnswerFile(const Job& job, std::int64_t test) {
+  return Fill(kAnswerFile, {job.problem, test, job.problem, job.answer_suffix});
+}
+
+std::string TestHeading(std::int64_t test) {
+  return Fill(kTestHeading, {test});
+}
+
+std::string HelpText() {
+  return std::string(kUsageLine) +
+         "\n"
+         "\n"
+         "Compiles SOURCE with fpc, runs it on the tests FIRST to\n"
+         "FIRST + COUNT - 1 of the task folder named after it, and stores its\n"
+         "output as each test's answer file.\n"
+         "\n"
+         "  SOURCE            the solution's source, such as SUM.PAS; the\n"
+         "                    problem name is SOURCE less its last four\n"
+         "                    characters (SUM), and so is the task folder's\n"
+         "  COUNT             how many tests to process\n"
+         "  FIRST             the number of the first test\n"
+         "  ANSWER_SUFFIX     joined to the problem name to name the answer\n"
+         "                    file, such as .OUT or .ANS\n"
+         "  COMPILER_OPTIONS  options for fpc, such as \"-O2\"; may be \"\"\n"
+         "\n"
+         "For test 7 it deletes SUM\\Test07\\SUM.OUT, copies\n"
+         "SUM\\Test07\\SUM.INP to SUM.INP, runs SUM, and moves the SUM.OUT it\n"
+         "writes to SUM\\Test07\\SUM.OUT. At the end it removes SUM.exe, SUM.o\n"
+         "and SUM.INP and waits for a key.\n"
+         "\n"
+         "Example: answergen SUM.PAS 10 1 .OUT \"-O2\"\n"
+         "\n"
+         "Exit status: 0 when every test got its answer, 1 when the compile\n"
+         "failed or a test got none, 2 for bad arguments, 130 when\n"
+         "interrupted.\n";
+}
+
+std::string VersionText() { return "answergen " ANSWERGEN_VERSION "\n"; }

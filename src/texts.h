@@ -1,0 +1,72 @@
+// The command texts and messages of a run, and their composition.
+#ifndef ANSWERGEN_TEXTS_H_
+#define ANSWERGEN_TEXTS_H_
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "args.h"
+
+/// One value to fill into a template: a name (quoted in a command text where
+/// it needs it), a text that goes in verbatim, or a test number.
+struct Field {
+  enum Kind { kName, kVerbatim, kNumber };
+  Field(const std::string& name) : kind(kName), text(name) {}
+  static Field Verbatim(const std::string& text) {
+    Field field(text);
+    field.kind = kVerbatim;
+    return field;
+  }
+  Field(std::int64_t value) : kind(kNumber), number(value) {}
+
+  Kind kind;
+  std::string text;
+  std::int64_t number = 0;
+};
+
+/// Returns the template with its %s and %02d conversions filled by the fields
+/// in order; %02d gives at least two digits, zero-padded, a minus sign before
+/// a negative number.
+std::string Fill(const char* pattern, std::initializer_list<Field> fields);
+
+/// Returns a command text: the template's words, split at blanks, each filled
+/// as by Fill and put in double quotes as a whole where it holds a blank or a
+/// character that the Windows interpreter takes for a separator or an
+/// operator. A word filled by a verbatim field is left as it stands.
+std::string ComposeCommand(const char* pattern,
+                           std::initializer_list<Field> fields);
+
+/// Returns whether a word must be quoted to stay one word naming one file.
+bool NeedsQuotes(const std::string& word);
+
+// Command texts.
+std::string CompileCommand(const Job& job);
+std::string ClearAnswerCommand(const Job& job, std::int64_t test);
+std::string FetchInputCommand(const Job& job, std::int64_t test);
+std::string RunSolutionCommand(const Job& job);
+std::string StoreAnswerCommand(const Job& job, std::int64_t test);
+std::string RemoveProgramCommand(const Job& job);
+std::string RemoveObjectCommand(const Job& job);
+std::string RemoveInputCommand(const Job& job);
+std::string RemoveOutputCommand(const Job& job);
+
+// Names of the files a run checks for.
+std::string ProgramFile(const Job& job);  // P.exe
+std::string OutputFile(const Job& job);   // P.OUT
+std::string InputFile(const Job& job, std::int64_t test);
+std::string AnswerFile(const Job& job, std::int64_t test);
+
+// Messages on standard output.
+std::string TestHeading(std::int64_t test);
+extern const char kClearingMessage[];
+extern const char kInputMessage[];  // with its added line break
+extern const char kOutputMessage[];  // with its added line break
+extern const char kClosingMessage[];
+
+// Texts of the command line's own answers.
+extern const char kUsageLine[];
+std::string HelpText();
+std::string VersionText();
+
+#endif  // ANSWERGEN_TEXTS_H_
