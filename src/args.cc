@@ -13,17 +13,20 @@ enum class Scan { kOk, kNoNumber, kOutOfRange };
 // sign, digits up to the first other character; the rest is ignored.
 Scan ScanInteger(const std::string& text, std::int32_t* value) {
   std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+  while (i < text.size() &&
+         (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
     ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
     ++i;
   }
-  if (i == text.size() || text[i] < '0' || text[i] > '9') return Scan::kNoNumber;
+  if (i == text.size() || text[i] < '0' || text[i] > '9')
+    return Scan::kNoNumber;
   const std::int64_t limit =
-      negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
-               : std::numeric_limits<std::int32_t>::max();
+      negative
+          ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
+          : std::numeric_limits<std::int32_t>::max();
   std::int64_t magnitude = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     magnitude = magnitude * 10 + (text[i] - '0');
@@ -36,7 +39,8 @@ Scan ScanInteger(const std::string& text, std::int32_t* value) {
 // The text of an argument as it may be shown in a message.
 std::string Shown(const std::string& text) {
   std::string shown = "\"";
-  for (char c : text) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  for (char c : text)
+    shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
   return shown + "\"";
 }
 
@@ -90,7 +94,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (!IsSafeName(source))
     return Refuse("SOURCE must not hold \", %, *, ? or control characters");
   if (!IsSafeName(args[3]))
-    return Refuse("ANSWER_SUFFIX must not hold \", %, *, ? or control characters");
+    return Refuse(
+        "ANSWER_SUFFIX must not hold \", %, *, ? or control characters");
   if (EqualsIgnoringCase(args[3], ".INP"))
     return Refuse("ANSWER_SUFFIX .INP would replace each test's input");
 

@@ -25,15 +25,15 @@ int CopyContents(int in, int out) {
   bool use_sendfile = false;
   for (;;) {
     const size_t chunk = 1 << 30;
-    ssize_t n = use_sendfile ? sendfile(out, in, nullptr, chunk)
-                             : copy_file_range(in, nullptr, out, nullptr,
-                                               chunk, 0);
+    ssize_t n = use_sendfile
+                    ? sendfile(out, in, nullptr, chunk)
+                    : copy_file_range(in, nullptr, out, nullptr, chunk, 0);
     if (n > 0) continue;
     if (n == 0) return 0;
     if (errno == EINTR) continue;
-    if (!use_sendfile && (errno == EXDEV || errno == EINVAL ||
-                          errno == ENOSYS || errno == EOPNOTSUPP ||
-                          errno == EPERM)) {
+    if (!use_sendfile &&
+        (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+         errno == EOPNOTSUPP || errno == EPERM)) {
       use_sendfile = true;
       continue;
     }
@@ -77,8 +77,7 @@ int CopyFile(const std::string& from, const std::string& to,
   if (!source)
     return Failure(message, "The system cannot find the file " + from);
   const std::optional<std::string> target = PathForWriting(to);
-  if (!target)
-    return Failure(message, "The system cannot find the path " + to);
+  if (!target) return Failure(message, "The system cannot find the path " + to);
 
   const int in = open(source->c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0)
@@ -109,8 +108,7 @@ int MoveFile(const std::string& from, const std::string& to,
   if (!source)
     return Failure(message, "The system cannot find the file " + from);
   const std::optional<std::string> target = PathForWriting(to);
-  if (!target)
-    return Failure(message, "The system cannot find the path " + to);
+  if (!target) return Failure(message, "The system cannot find the path " + to);
   struct stat st;
   if (lstat(source->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     return Failure(message, from + " is a folder; move moves files only");
@@ -119,16 +117,16 @@ int MoveFile(const std::string& from, const std::string& to,
 
   if (rename(source->c_str(), target->c_str()) == 0) return 0;
   if (errno != EXDEV)
-    return Failure(message, "Cannot move " + from + " to " + to + ": " +
-                                Reason(errno));
+    return Failure(message,
+                   "Cannot move " + from + " to " + to + ": " + Reason(errno));
 
   // Another file system: copy beside the target under a temporary name, then
   // rename that over the target, so that the target is never partial.
   const int in = open(source->c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0)
     return Failure(message, "Cannot read " + from + ": " + Reason(errno));
-  const std::string temporary = FolderOf(*target) + ".answergen-" +
-                                std::to_string(getpid()) + ".part";
+  const std::string temporary =
+      FolderOf(*target) + ".answergen-" + std::to_string(getpid()) + ".part";
   int error = CopyToNewFile(in, temporary, O_EXCL);
   if (error == 0 && rename(temporary.c_str(), target->c_str()) != 0) {
     error = errno;
@@ -136,8 +134,8 @@ int MoveFile(const std::string& from, const std::string& to,
   }
   close(in);
   if (error != 0)
-    return Failure(message, "Cannot move " + from + " to " + to + ": " +
-                                Reason(error));
+    return Failure(message,
+                   "Cannot move " + from + " to " + to + ": " + Reason(error));
   if (unlink(source->c_str()) != 0)
     return Failure(message, "Moved " + from + " to " + to +
                                 " but cannot delete it: " + Reason(errno));

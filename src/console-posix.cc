@@ -20,7 +20,9 @@ void WriteAll(int fd, const std::string& text) {
 
 class PosixConsole : public Console {
  public:
-  void Write(const std::string& text) override { WriteAll(STDOUT_FILENO, text); }
+  void Write(const std::string& text) override {
+    WriteAll(STDOUT_FILENO, text);
+  }
 
   void WriteError(const std::string& text) override {
     WriteAll(STDERR_FILENO, text);

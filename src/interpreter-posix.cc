@@ -184,10 +184,10 @@ int PosixInterpreter::StartProgram(std::vector<std::string> words) {
   sigaddset(&stops, SIGTERM);
   sigprocmask(SIG_BLOCK, &stops, &old_mask);
   pid_t pid = 0;
-  int error = g_stop_signal != 0 ? ECANCELED
-                                 : posix_spawn(&pid, file.c_str(), nullptr,
-                                               &attributes, argv.data(),
-                                               environ);
+  int error = g_stop_signal != 0
+                  ? ECANCELED
+                  : posix_spawn(&pid, file.c_str(), nullptr, &attributes,
+                                argv.data(), environ);
   if (error == 0) g_child = pid;
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   posix_spawnattr_destroy(&attributes);

@@ -63,10 +63,9 @@ std::optional<std::string> Resolve(const std::string& name, bool for_writing) {
       path = exact;
       continue;
     }
-    std::optional<std::string> match =
-        parts[i] == "." || parts[i] == ".."
-            ? std::nullopt
-            : MatchIgnoringCase(path, parts[i]);
+    std::optional<std::string> match = parts[i] == "." || parts[i] == ".."
+                                           ? std::nullopt
+                                           : MatchIgnoringCase(path, parts[i]);
     if (match) {
       path = Join(path, *match);
     } else if (last && for_writing) {

@@ -28,18 +28,19 @@ std::string TwoDigits(std::int64_t number) {
 
 // Fills one stretch of a template, taking fields from *next on. Sets
 // *verbatim when a verbatim field went into it.
-std::string FillStretch(const char* begin, const char* end,
-                        const Field*& next, const Field* fields_end,
-                        bool* verbatim) {
+std::string FillStretch(const char* begin, const char* end, const Field*& next,
+                        const Field* fields_end, bool* verbatim) {
   std::string out;
   for (const char* p = begin; p != end; ++p) {
     if (*p != '%') {
       out += *p;
       continue;
     }
-    if (next == fields_end) throw std::logic_error("template needs more fields");
+    if (next == fields_end)
+      throw std::logic_error("template needs more fields");
     const Field& field = *next++;
-    if (end - p >= 2 && std::strncmp(p, "%s", 2) == 0 && field.kind != Field::kNumber) {
+    if (end - p >= 2 && std::strncmp(p, "%s", 2) == 0 &&
+        field.kind != Field::kNumber) {
       out += field.text;
       if (field.kind == Field::kVerbatim) *verbatim = true;
       p += 1;
@@ -69,7 +70,8 @@ std::string Fill(const char* pattern, std::initializer_list<Field> fields) {
   bool verbatim = false;
   std::string out = FillStretch(pattern, pattern + std::strlen(pattern), next,
                                 fields.end(), &verbatim);
-  if (next != fields.end()) throw std::logic_error("template needs fewer fields");
+  if (next != fields.end())
+    throw std::logic_error("template needs fewer fields");
   return out;
 }
 
@@ -92,7 +94,8 @@ std::string ComposeCommand(const char* pattern,
     out += ' ';
     p = end + 1;
   }
-  if (next != fields.end()) throw std::logic_error("template needs fewer fields");
+  if (next != fields.end())
+    throw std::logic_error("template needs fewer fields");
   return out;
 }
 
@@ -175,7 +178,8 @@ std::string HelpText() {
          "\n"
          "For test 7 it deletes SUM\\Test07\\SUM.OUT, copies\n"
          "SUM\\Test07\\SUM.INP to SUM.INP, runs SUM, and moves the SUM.OUT it\n"
-         "writes to SUM\\Test07\\SUM.OUT. At the end it removes SUM.exe, SUM.o\n"
+         "writes to SUM\\Test07\\SUM.OUT. At the end it removes SUM.exe, "
+         "SUM.o\n"
          "and SUM.INP and waits for a key.\n"
          "\n"
          "Example: answergen SUM.PAS 10 1 .OUT \"-O2\"\n"

@@ -60,7 +60,7 @@ std::string AnswerFile(const Job& job, std::int64_t test);
 // Messages on standard output.
 std::string TestHeading(std::int64_t test);
 extern const char kClearingMessage[];
-extern const char kInputMessage[];  // with its added line break
+extern const char kInputMessage[];   // with its added line break
 extern const char kOutputMessage[];  // with its added line break
 extern const char kClosingMessage[];
 

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "interpreter-posix.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each test runs in a new empty working folder.
+class InterpreterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/answergen-interpreter-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    old_folder_ = fs::current_path();
+    fs::current_path(folder_);
+    const char* path = getenv("PATH");
+    old_path_ = path ? path : "";
+  }
+
+  void TearDown() override {
+    setenv("PATH", old_path_.c_str(), 1);
+    fs::current_path(old_folder_);
+    fs::remove_all(folder_);
+  }
+
+  static void Write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path().empty() ? "."
+                                                      : path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  static void WriteScript(const fs::path& path, const std::string& body) {
+    Write(path, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read |
+                              fs::perms::group_exec);
+  }
+
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Runs a command; returns its status and puts what it wrote to standard
+  // error in *error.
+  int Run(const std::string& command, std::string* error = nullptr) {
+    ::testing::internal::CaptureStderr();
+    const int status = sh_.Run(command);
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    if (error) *error = text;
+    return status;
+  }
+
+  // The names in a folder, sorted.
+  static std::vector<std::string> Entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  PosixInterpreter sh_;
+  fs::path folder_, old_folder_;
+  std::string old_path_;
+};
+
+TEST_F(InterpreterTest, DelRemovesAFileFoundIgnoringCase) {
+  Write("SUM/Test01/SUM.OUT", "old");
+  Write("SUM/Test01/SUM.INP", "in");
+  EXPECT_EQ(Run("DEL sum\\test01\\Sum.Out"), 0);
+  EXPECT_EQ(Entries("SUM/Test01"), std::vector<std::string>{"SUM.INP"});
+}
+
+TEST_F(InterpreterTest, DelRefusesMissingFilesAndFolders) {
+  std::string error;
+  EXPECT_NE(Run("del SUM\\Test01\\SUM.OUT", &error), 0);
+  EXPECT_EQ(error, "Could Not Find SUM\\Test01\\SUM.OUT\n");
+  Write("SUM/Test01/SUM.INP", "in");
+  EXPECT_NE(Run("del SUM\\Test01", &error), 0);
+  EXPECT_NE(error.find("folder"), std::string::npos);
+  EXPECT_EQ(Read("SUM/Test01/SUM.INP"), "in");
+  EXPECT_NE(Run("del a b", &error), 0);
+  EXPECT_EQ(error, "The syntax of the command is incorrect.\n");
+}
+
+TEST_F(InterpreterTest, NamesMatchingInSeveralCasesAreNotGuessed) {
+  Write("a/SUM.OUT", "1");
+  Write("a/sum.out", "2");
+  EXPECT_NE(Run("del a\\Sum.Out"), 0);
+  EXPECT_EQ(Entries("a"), (std::vector<std::string>{"SUM.OUT", "sum.out"}));
+  EXPECT_EQ(Run("del a\\sum.out"), 0);
+}
+
+TEST_F(InterpreterTest, CopyReplacesTheTargetWithoutAsking) {
+  Write("sum/test01/sum.inp", "1 2\n");
+  Write("SUM.INP", "older and longer input\n");
+  std::string error;
+  EXPECT_EQ(Run("copy SUM\\Test01\\SUM.INP SUM.INP", &error), 0);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(Read("SUM.INP"), "1 2\n");
+  EXPECT_EQ(Read("sum/test01/sum.inp"), "1 2\n");
+}
+
+TEST_F(InterpreterTest, CopyNamesANewFileAsWrittenAndReplacesAMatchingOne) {
+  Write("A.TXT", "a");
+  EXPECT_EQ(Run("copy a.txt New.Txt"), 0);
+  EXPECT_EQ(Read("New.Txt"), "a");
+  Write("B.TXT", "b");
+  EXPECT_EQ(Run("copy B.TXT NEW.TXT"), 0);
+  EXPECT_EQ(Entries("."),
+            (std::vector<std::string>{"A.TXT", "B.TXT", "New.Txt"}));
+  EXPECT_EQ(Read("New.Txt"), "b");
+}
+
+TEST_F(InterpreterTest, CopyFailuresLeaveTheTargetAlone) {
+  Write("B", "keep");
+  Write("dir/x", "x");
+  std::string error;
+  EXPECT_NE(Run("copy missing B", &error), 0);
+  EXPECT_EQ(error, "The system cannot find the file missing\n");
+  EXPECT_NE(Run("copy B b", &error), 0);
+  EXPECT_EQ(error, "The file cannot be copied onto itself.\n");
+  EXPECT_NE(Run("copy B nofolder\\B", &error), 0);
+  EXPECT_NE(Run("copy B dir", &error), 0);
+  EXPECT_NE(Run("copy dir C", &error), 0);
+  EXPECT_EQ(Read("B"), "keep");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"B", "dir"}));
+  EXPECT_EQ(Entries("dir"), std::vector<std::string>{"x"});
+}
+
+TEST_F(InterpreterTest, MoveRenamesReplacingTheTarget) {
+  Write("SUM.OUT", "3\n");
+  Write("sum/test07/SUM.OUT", "old\n");
+  EXPECT_EQ(Run("move SUM.OUT SUM\\Test07\\SUM.OUT"), 0);
+  EXPECT_EQ(Read("sum/test07/SUM.OUT"), "3\n");
+  EXPECT_FALSE(fs::exists("SUM.OUT"));
+  std::string error;
+  EXPECT_NE(Run("move SUM.OUT SUM\\Test07\\SUM.OUT", &error), 0);
+  EXPECT_EQ(error, "The system cannot find the file SUM.OUT\n");
+  EXPECT_EQ(Read("sum/test07/SUM.OUT"), "3\n");
+}
+
+TEST_F(InterpreterTest, MoveAcrossFileSystemsCopiesThenDeletes) {
+  struct stat here, shm;
+  if (stat(".", &here) != 0 || stat("/dev/shm", &shm) != 0 ||
+      here.st_dev == shm.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  char pattern[] = "/dev/shm/answergen-move-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path other = pattern;
+  Write(other / "ANSWER", "old");
+  Write("P.OUT", "new answer\n");
+  EXPECT_EQ(Run("move P.OUT " + other.string() + "/answer"), 0);
+  EXPECT_EQ(Entries(other), std::vector<std::string>{"ANSWER"});
+  EXPECT_EQ(Read(other / "ANSWER"), "new answer\n");
+  EXPECT_FALSE(fs::exists("P.OUT"));
+  fs::remove_all(other);
+}
+
+TEST_F(InterpreterTest, QuotedWordsAreOneNameAndNothingElseIsSpecial) {
+  Write("MY SUM/Test01/MY SUM.INP", "in");
+  Write("a&b|c>d", "x");
+  Write("$HOME", "y");
+  EXPECT_EQ(Run("copy \"MY SUM\\Test01\\MY SUM.INP\" \"my sum.INP\""), 0);
+  EXPECT_EQ(Read("my sum.INP"), "in");
+  EXPECT_EQ(Run("del a&b|c>d"), 0);
+  EXPECT_EQ(Run("del $HOME"), 0);
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"MY SUM", "my sum.INP"}));
+}
+
+TEST_F(InterpreterTest, StartsNameDotExeHereThenNameOnThePath) {
+  WriteScript("tool.exe", "echo here > ran");
+  WriteScript("bin/tool", "echo path > ran");
+  WriteScript("bin/other", "echo other \"$@\" > ran");
+  setenv("PATH", (folder_ / "bin").c_str(), 1);
+  EXPECT_EQ(Run("TOOL"), 0);
+  EXPECT_EQ(Read("ran"), "here\n");
+  EXPECT_EQ(Run("other -x \"a b\""), 0);
+  EXPECT_EQ(Read("ran"), "other -x a b\n");
+  WriteScript("sub/prog.exe", "echo sub > ran");
+  EXPECT_EQ(Run("Sub\\Prog"), 0);
+  EXPECT_EQ(Read("ran"), "sub\n");
+}
+
+TEST_F(InterpreterTest, UnknownProgramsAreReported) {
+  setenv("PATH", (folder_ / "bin").c_str(), 1);
+  std::string error;
+  EXPECT_EQ(Run("nosuch arg", &error), 9009);
+  EXPECT_EQ(error, "'nosuch' is not recognized as a command\n");
+  EXPECT_EQ(Run("fpc SUM.PAS", &error), 9009);
+  EXPECT_NE(error.find("fp-compiler"), std::string::npos);
+  fs::create_directory("SUM");
+  EXPECT_EQ(Run("SUM", &error), 9009);  // a folder is no program
+}
+
+TEST_F(InterpreterTest, StatusIsTheExitCodeOrTheSignal) {
+  WriteScript("three.exe", "exit 3");
+  WriteScript("killed.exe", "kill -SEGV $$");
+  std::string error;
+  EXPECT_EQ(Run("three", &error), 3);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(Run("killed", &error), 128 + SIGSEGV);
+  EXPECT_NE(error.find("'killed' was ended by signal 11"), std::string::npos);
+}
+
+TEST_F(InterpreterTest, FpcNamesItsProgramStemDotExe) {
+  WriteScript("bin/fpc", "echo \"$@\" > args");
+  setenv("PATH", (folder_ / "bin").c_str(), 1);
+  Write("SUM.PAS", "");
+  Write("sub/TASK.PAS", "");
+  const struct {
+    std::string command, args;
+  } cases[] = {
+      {"fpc -O2 SUM.PAS", "-O2 SUM.PAS -oSUM.exe"},
+      {"fpc  sum.pas", "SUM.PAS -oSUM.exe"},
+      {"fpc -O2 Sub\\task.pas", "-O2 sub/TASK.PAS -osub/TASK.exe"},
+      {"fpc -oX SUM.PAS", "-oX SUM.PAS"},
+      {"fpc -O2", "-O2"},
+      {"fpc \"MY SUM.PAS\"", "MY SUM.PAS -oMY SUM.exe"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.command), 0);
+    EXPECT_EQ(Read("args"), c.args + "\n") << c.command;
+  }
+}
+
+TEST_F(InterpreterTest, FileExistsReadsWindowsNames) {
+  Write("SUM/Test01/SUM.INP", "");
+  EXPECT_TRUE(sh_.FileExists("sum\\test01\\sum.inp"));
+  EXPECT_FALSE(sh_.FileExists("SUM\\Test01"));
+  EXPECT_FALSE(sh_.FileExists("SUM\\Test02\\SUM.INP"));
+}
+
+TEST_F(InterpreterTest, InterruptIsPassedToTheProgramAndStopsTheRun) {
+  EXPECT_EQ(sh_.Stop(), StopRequest::kNone);
+  WriteScript("waits.exe", "kill -INT $PPID; sleep 30; echo late > ran");
+  EXPECT_EQ(Run("waits"), 128 + SIGINT);
+  EXPECT_EQ(sh_.Stop(), StopRequest::kInterrupt);
+  EXPECT_FALSE(fs::exists("ran"));
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "texts.h"
+
+#include <gtest/gtest.h>
+
+#include "words.h"
+
+namespace {
+
+Job MakeJob(const std::string& source, const std::string& suffix,
+            const std::string& options) {
+  Job job;
+  job.source = source;
+  job.problem = source.substr(0, source.size() - 4);
+  job.answer_suffix = suffix;
+  job.compiler_options = options;
+  return job;
+}
+
+TEST(Texts, ComposeTheCommandsByteForByte) {
+  const Job sum = MakeJob("SUM.PAS", ".OUT", "-O2");
+  const Job bare = MakeJob("SUM.PAS", "ANS", "");
+  const Job sub = MakeJob("sub\\SUM.PAS", ".OUT", "-O2 -Sd");
+  const struct {
+    std::string got, want;
+  } cases[] = {
+      {CompileCommand(sum), "fpc -O2 SUM.PAS"},
+      {CompileCommand(bare), "fpc  SUM.PAS"},
+      {CompileCommand(sub), "fpc -O2 -Sd sub\\SUM.PAS"},
+      {ClearAnswerCommand(sum, 7), "del SUM\\Test07\\SUM.OUT"},
+      {ClearAnswerCommand(sum, 100), "del SUM\\Test100\\SUM.OUT"},
+      {ClearAnswerCommand(sum, -1), "del SUM\\Test-1\\SUM.OUT"},
+      {ClearAnswerCommand(sum, 0), "del SUM\\Test00\\SUM.OUT"},
+      {ClearAnswerCommand(bare, 1), "del SUM\\Test01\\SUMANS"},
+      {ClearAnswerCommand(sub, 12), "del sub\\SUM\\Test12\\sub\\SUM.OUT"},
+      {FetchInputCommand(sum, 7), "copy SUM\\Test07\\SUM.INP SUM.INP"},
+      {FetchInputCommand(sum, -12), "copy SUM\\Test-12\\SUM.INP SUM.INP"},
+      {RunSolutionCommand(sum), "SUM"},
+      {RunSolutionCommand(sub), "sub\\SUM"},
+      {StoreAnswerCommand(sum, 7), "move SUM.OUT SUM\\Test07\\SUM.OUT"},
+      {StoreAnswerCommand(bare, 2147483646),
+       "move SUM.OUT SUM\\Test2147483646\\SUMANS"},
+      {RemoveProgramCommand(sum), "del SUM.exe"},
+      {RemoveObjectCommand(sum), "del SUM.o"},
+      {RemoveInputCommand(sum), "del SUM.INP"},
+      {RemoveOutputCommand(sum), "del SUM.OUT"},
+      {TestHeading(1), "\nThuc hien Test01:\n"},
+      {TestHeading(100), "\nThuc hien Test100:\n"},
+      {TestHeading(-1), "\nThuc hien Test-1:\n"},
+      {kClearingMessage, " - Delete file cu! "},
+      {kInputMessage, "\n - File Input\n"},
+      {kOutputMessage, " - File Output\n"},
+      {kClosingMessage,
+       "\nChuong trinh da hoan thanh. An Enter de tiep tuc..."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(Texts, QuoteEachWordThatWouldNotStayOneName) {
+  const Job blank = MakeJob("MY SUM.PAS", ".O K", "-O2 -Sd");
+  const Job amp = MakeJob("A&B.PAS", "(1)", "");
+  const Job comma = MakeJob("A,B.PAS", ";=", "");
+  const struct {
+    std::string got, want;
+  } cases[] = {
+      {CompileCommand(blank), "fpc -O2 -Sd \"MY SUM.PAS\""},
+      {ClearAnswerCommand(blank, 3), "del \"MY SUM\\Test03\\MY SUM.O K\""},
+      {FetchInputCommand(blank, 3),
+       "copy \"MY SUM\\Test03\\MY SUM.INP\" \"MY SUM.INP\""},
+      {RunSolutionCommand(blank), "\"MY SUM\""},
+      {StoreAnswerCommand(blank, 3),
+       "move \"MY SUM.OUT\" \"MY SUM\\Test03\\MY SUM.O K\""},
+      {RemoveProgramCommand(blank), "del \"MY SUM.exe\""},
+      {CompileCommand(amp), "fpc  \"A&B.PAS\""},
+      {ClearAnswerCommand(amp, 1), "del \"A&B\\Test01\\A&B(1)\""},
+      {StoreAnswerCommand(comma, 1), "move \"A,B.OUT\" \"A,B\\Test01\\A,B;=\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+  for (const char* special :
+       {" ", "&", "|", "<", ">", "^", "(", ")", ",", ";", "=", "\t"})
+    EXPECT_TRUE(NeedsQuotes(std::string("a") + special + "b")) << special;
+  EXPECT_FALSE(NeedsQuotes("SUM\\Test01\\SUM.OUT"));
+}
+
+TEST(Texts, QuotedWordsSplitBackIntoTheirNames) {
+  const Job job = MakeJob("my dir\\A&B SUM.PAS", ". x", "-O2 -Sd");
+  const std::vector<std::string> store = SplitWords(StoreAnswerCommand(job, 4));
+  EXPECT_EQ(store, (std::vector<std::string>{
+                       "move", "my dir\\A&B SUM.OUT",
+                       "my dir\\A&B SUM\\Test04\\my dir\\A&B SUM. x"}));
+  const std::vector<std::string> compile = SplitWords(CompileCommand(job));
+  EXPECT_EQ(compile, (std::vector<std::string>{"fpc", "-O2", "-Sd",
+                                               "my dir\\A&B SUM.PAS"}));
+}
+
+TEST(Texts, NameTheFilesTheRunChecks) {
+  const Job job = MakeJob("MY SUM.PAS", ".ANS", "");
+  EXPECT_EQ(ProgramFile(job), "MY SUM.exe");
+  EXPECT_EQ(OutputFile(job), "MY SUM.OUT");
+  EXPECT_EQ(InputFile(job, 9), "MY SUM\\Test09\\MY SUM.INP");
+  EXPECT_EQ(AnswerFile(job, 9), "MY SUM\\Test09\\MY SUM.ANS");
+}
+
+}  // namespace
