@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "interpreter-posix.h"
 
@@ -244,10 +245,22 @@ TEST_F(InterpreterTest, FileExistsReadsWindowsNames) {
 
 TEST_F(InterpreterTest, InterruptIsPassedToTheProgramAndStopsTheRun) {
   EXPECT_EQ(sh_.Stop(), StopRequest::kNone);
-  WriteScript("waits.exe", "kill -INT $PPID; sleep 30; echo late > ran");
-  EXPECT_EQ(Run("waits"), 128 + SIGINT);
+  WriteScript("waits.exe", "echo > started; exec sleep 30");
+  std::thread interrupter([] {
+    // The signal goes to the thread that runs the program, as it would in
+    // the tool, which has no other.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    for (int i = 0; i < 600 && !fs::exists("started"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(getpid(), SIGINT);
+  });
+  const int status = Run("waits");
+  interrupter.join();
+  EXPECT_EQ(status, 128 + SIGINT);
   EXPECT_EQ(sh_.Stop(), StopRequest::kInterrupt);
-  EXPECT_FALSE(fs::exists("ran"));
 }
 
 }  // namespace
