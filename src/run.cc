@@ -82,16 +82,26 @@ class Run {
       RemoveOutput();
     } else if (!sh_.FileExists(OutputFile(job_))) {
       Fail(test, job_.problem + " wrote no " + OutputFile(job_));
-    } else if (sh_.Run(StoreAnswerCommand(job_, test)) != 0) {
+    } else if (!Store(test)) {
       Fail(test, OutputFile(job_) + " could not be moved to " +
                      AnswerFile(job_, test));
     }
   }
 
-  // Deletes P.OUT where it is there. Returns whether it is gone.
+  // Moves P.OUT into the test folder. Returns whether it got there; the
+  // files are looked at, as not every interpreter's move tells by its status.
+  bool Store(std::int64_t test) {
+    return sh_.Run(StoreAnswerCommand(job_, test)) == 0 &&
+           sh_.FileExists(AnswerFile(job_, test)) &&
+           !sh_.FileExists(OutputFile(job_));
+  }
+
+  // Deletes P.OUT where it is there. Returns whether it is gone (del's status
+  // does not tell on every interpreter).
   bool RemoveOutput() {
     if (!sh_.FileExists(OutputFile(job_))) return true;
-    return sh_.Run(RemoveOutputCommand(job_)) == 0;
+    sh_.Run(RemoveOutputCommand(job_));
+    return !sh_.FileExists(OutputFile(job_));
   }
 
   void Fail(std::int64_t test, const std::string& why) {

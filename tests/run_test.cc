@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -26,14 +27,18 @@ class FakeInterpreter : public CommandInterpreter {
       if (compile_makes_program) files["SUM.exe"] = "program";
       return compile_status;
     }
-    if (w[0] == "del") return files.erase(w[1]) ? 0 : 1;
+    if (w[0] == "del") {
+      const bool gone = !undeletable.count(w[1]) && files.erase(w[1]);
+      return gone || quiet_failures ? 0 : 1;
+    }
     if (w[0] == "copy") {
       if (!files.count(w[1])) return 1;
       files[w[2]] = files[w[1]];
       return 0;
     }
     if (w[0] == "move") {
-      if (!files.count(w[1]) || refuse_moves_to.count(w[2])) return 1;
+      if (!files.count(w[1]) || refuse_moves_to.count(w[2]))
+        return quiet_failures ? 0 : 1;
       files[w[2]] = files[w[1]];
       files.erase(w[1]);
       return 0;
@@ -64,6 +69,8 @@ class FakeInterpreter : public CommandInterpreter {
 
   std::map<std::string, std::string> files;
   std::set<std::string> refuse_moves_to;
+  std::set<std::string> undeletable;
+  bool quiet_failures = false;  // del and move fail with status 0
   int compile_status = 0;
   bool compile_makes_program = true;
   StopRequest stop = StopRequest::kNone;
@@ -248,6 +255,29 @@ TEST_F(RunTest, StaleOutputNeverBecomesAnAnswer) {
   EXPECT_FALSE(sh.files.count("SUM\\Test01\\SUM.OUT"));
   EXPECT_FALSE(sh.files.count("SUM\\Test03\\SUM.OUT"));
   EXPECT_FALSE(sh.files.count("SUM.OUT"));
+}
+
+TEST_F(RunTest, FailuresThatTheStatusHidesAreSeenInTheFiles) {
+  sh.quiet_failures = true;
+  sh.files["SUM.OUT"] = "stale";
+  sh.undeletable = {"SUM.OUT"};
+  sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitFailure);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "run SUM"), 0);
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "err answergen: Test01 got no answer: the old SUM.OUT "
+                      "could not be deleted\n"),
+            log.end());
+
+  log.clear();
+  sh.undeletable.clear();
+  sh.refuse_moves_to = {"SUM\\Test01\\SUM.OUT"};
+  EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitFailure);
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "err answergen: Test01 got no answer: SUM.OUT could not "
+                      "be moved to SUM\\Test01\\SUM.OUT\n"),
+            log.end());
+  EXPECT_FALSE(sh.files.count("SUM\\Test01\\SUM.OUT"));
 }
 
 TEST_F(RunTest, FailedSolutionStoresNothingAndLeavesNoOutput) {

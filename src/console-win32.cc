@@ -1,0 +1,62 @@
+// The Windows console: UTF-16 to a console window, bytes to a file or pipe,
+// and _getch for the final key.
+
+#include <conio.h>
+#include <io.h>
+#include <stdio.h>
+#include <windows.h>
+
+#include "platform.h"
+#include "unicode-win32.h"
+
+namespace {
+
+void WriteTo(DWORD which, const std::string& text) {
+  HANDLE handle = GetStdHandle(which);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
+  DWORD mode, written;
+  if (GetConsoleMode(handle, &mode)) {
+    const std::wstring wide = Widen(text);
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
+                  &written, nullptr);
+    return;
+  }
+  size_t done = 0;
+  while (done < text.size()) {
+    if (!WriteFile(handle, text.data() + done,
+                   static_cast<DWORD>(text.size() - done), &written, nullptr) ||
+        written == 0)
+      return;  // a closed output loses the text, not the run
+    done += written;
+  }
+}
+
+class Win32Console : public Console {
+ public:
+  void Write(const std::string& text) override {
+    WriteTo(STD_OUTPUT_HANDLE, text);
+  }
+
+  void WriteError(const std::string& text) override {
+    WriteTo(STD_ERROR_HANDLE, text);
+  }
+
+  // On a console: one key, unechoed, without Enter. Elsewhere: one byte, or
+  // the end of input.
+  void WaitForKey() override {
+    if (_isatty(_fileno(stdin))) {
+      const int key = _getch();
+      if (key == 0 || key == 0xE0) _getch();  // the second half of an arrow
+      return;
+    }
+    char byte;
+    DWORD read = 0;
+    ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Console> NewSystemConsole() {
+  return std::make_unique<Win32Console>();
+}

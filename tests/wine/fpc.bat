@@ -1,0 +1,20 @@
+@echo off
+rem A stand-in fpc: "compiles" the last argument by putting the prebuilt
+rem solution in its place as STEM.exe, with a STEM.o. With FAKE_FPC_FAIL set
+rem it fails as a compile with errors would.
+if defined FAKE_FPC_FAIL (
+  echo stand-in fpc: compile failed
+  exit /b 1
+)
+set "source="
+:next
+if "%~1"=="" goto done
+set "source=%~1"
+shift
+goto next
+:done
+for %%f in ("%source%") do set "stem=%%~dpnf"
+copy /y "%ANSWERGEN_SOLUTION%" "%stem%.exe" >nul
+if errorlevel 1 exit /b 1
+echo object> "%stem%.o"
+echo stand-in fpc: compiled %source%
