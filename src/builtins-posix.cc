@@ -7,9 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "names-posix.h"
+
+// Each command first tries its names as written, which is one system call
+// when they are there; only a name that is not found is looked for again
+// ignoring case.
 
 namespace {
 
@@ -20,83 +25,115 @@ int Failure(std::string* message, std::string text) {
 
 std::string Reason(int error) { return strerror(error); }
 
-// Copies the rest of `in` to `out` in the kernel. Returns 0 or an errno.
-int CopyContents(int in, int out) {
+bool NotFound(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// Copies `size` bytes from the start of `in` to `out` in the kernel, fewer
+// if `in` ends first. Returns 0 or an errno.
+int CopyContents(int in, int out, off_t size) {
   bool use_sendfile = false;
-  for (;;) {
-    const size_t chunk = 1 << 30;
-    ssize_t n = use_sendfile
-                    ? sendfile(out, in, nullptr, chunk)
-                    : copy_file_range(in, nullptr, out, nullptr, chunk, 0);
-    if (n > 0) continue;
-    if (n == 0) return 0;
-    if (errno == EINTR) continue;
-    if (!use_sendfile &&
-        (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-         errno == EOPNOTSUPP || errno == EPERM)) {
-      use_sendfile = true;
+  off_t done = 0;
+  while (done < size) {
+    const size_t chunk = static_cast<size_t>(
+        std::min<off_t>(size - done, static_cast<off_t>(1) << 30));
+    const ssize_t n =
+        use_sendfile ? sendfile(out, in, nullptr, chunk)
+                     : copy_file_range(in, nullptr, out, nullptr, chunk, 0);
+    if (n > 0) {
+      done += n;
+    } else if (n == 0) {
+      return 0;
+    } else if (errno == EINTR) {
       continue;
+    } else if (!use_sendfile &&
+               (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                errno == EOPNOTSUPP || errno == EPERM)) {
+      use_sendfile = true;
+    } else {
+      return errno;
     }
-    return errno;
   }
+  return 0;
 }
 
-// Copies the open file `in` to a new file at `path`. Returns 0 or an errno;
-// on failure no file is left at `path`.
-int CopyToNewFile(int in, const std::string& path, int flags) {
-  int out = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
-  if (out < 0) return errno;
-  int error = CopyContents(in, out);
-  if (close(out) != 0 && error == 0) error = errno;
-  if (error != 0) unlink(path.c_str());
-  return error;
+// Opens a file that a command reads: as written, else found ignoring case.
+int OpenToRead(const std::string& name, std::string* path) {
+  *path = PosixSeparators(name);
+  int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 || !NotFound(errno)) return fd;
+  const std::optional<std::string> found = FindIgnoringCase(name);
+  if (!found) {
+    errno = ENOENT;
+    return -1;
+  }
+  *path = *found;
+  return open(path->c_str(), O_RDONLY | O_CLOEXEC);
 }
 
-// The folder part of a path, with its trailing slash, or "" for none.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+// Opens a file that a command writes, creating it where it is not there.
+int OpenToWrite(const std::string& name, std::string* path, int flags) {
+  *path = PosixSeparators(name);
+  const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | flags;
+  int fd = open(path->c_str(), mode, 0666);
+  if (fd >= 0 || !NotFound(errno)) return fd;
+  const std::optional<std::string> found = PathForWriting(name);
+  if (!found) {
+    errno = ENOENT;
+    return -1;
+  }
+  *path = *found;
+  return open(path->c_str(), mode, 0666);
 }
 
 }  // namespace
 
 int DeleteFile(const std::string& name, std::string* message) {
-  const std::optional<std::string> path = FindExisting(name);
-  if (!path) return Failure(message, "Could Not Find " + name);
-  struct stat st;
-  if (lstat(path->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+  std::string path = PosixSeparators(name);
+  if (unlink(path.c_str()) == 0) return 0;
+  if (NotFound(errno)) {
+    const std::optional<std::string> found = FindIgnoringCase(name);
+    if (!found) return Failure(message, "Could Not Find " + name);
+    path = *found;
+    if (unlink(path.c_str()) == 0) return 0;
+  }
+  if (errno == EISDIR)
     return Failure(message, name + " is a folder; del removes files only");
-  if (unlink(path->c_str()) != 0)
-    return Failure(message, "Cannot delete " + name + ": " + Reason(errno));
-  return 0;
+  return Failure(message, "Cannot delete " + name + ": " + Reason(errno));
 }
 
 int CopyFile(const std::string& from, const std::string& to,
              std::string* message) {
-  const std::optional<std::string> source = FindExisting(from);
-  if (!source)
-    return Failure(message, "The system cannot find the file " + from);
-  const std::optional<std::string> target = PathForWriting(to);
-  if (!target) return Failure(message, "The system cannot find the path " + to);
-
-  const int in = open(source->c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0)
+  std::string from_path, to_path;
+  const int in = OpenToRead(from, &from_path);
+  if (in < 0) {
+    if (errno == ENOENT)
+      return Failure(message, "The system cannot find the file " + from);
     return Failure(message, "Cannot read " + from + ": " + Reason(errno));
+  }
   struct stat from_st, to_st;
-  int error = fstat(in, &from_st) == 0 ? 0 : errno;
   std::string failure;
-  if (error != 0) {
-    failure = "Cannot read " + from + ": " + Reason(error);
+  int out = -1;
+  if (fstat(in, &from_st) != 0) {
+    failure = "Cannot read " + from + ": " + Reason(errno);
   } else if (S_ISDIR(from_st.st_mode)) {
     failure = from + " is a folder; copy copies files only";
-  } else if (stat(target->c_str(), &to_st) == 0 && S_ISDIR(to_st.st_mode)) {
-    failure = "Cannot replace the folder " + to;
-  } else if (stat(target->c_str(), &to_st) == 0 &&
-             to_st.st_dev == from_st.st_dev && to_st.st_ino == from_st.st_ino) {
+  } else if ((out = OpenToWrite(to, &to_path, 0)) < 0) {
+    failure = errno == ENOENT   ? "The system cannot find the path " + to
+              : errno == EISDIR ? "Cannot replace the folder " + to
+                                : "Cannot write " + to + ": " + Reason(errno);
+  } else if (fstat(out, &to_st) == 0 && to_st.st_dev == from_st.st_dev &&
+             to_st.st_ino == from_st.st_ino) {
     failure = "The file cannot be copied onto itself.";
-  } else if ((error = CopyToNewFile(in, *target, O_TRUNC)) != 0) {
-    failure = "Cannot copy " + from + " to " + to + ": " + Reason(error);
+  } else {
+    int error = ftruncate(out, 0) == 0 ? 0 : errno;
+    if (error == 0) error = CopyContents(in, out, from_st.st_size);
+    if (close(out) != 0 && error == 0) error = errno;
+    out = -1;
+    if (error != 0) {
+      unlink(to_path.c_str());  // no partial copy is left behind
+      failure = "Cannot copy " + from + " to " + to + ": " + Reason(error);
+    }
   }
+  if (out >= 0) close(out);
   close(in);
   if (!failure.empty()) return Failure(message, failure);
   return 0;
@@ -104,39 +141,60 @@ int CopyFile(const std::string& from, const std::string& to,
 
 int MoveFile(const std::string& from, const std::string& to,
              std::string* message) {
-  const std::optional<std::string> source = FindExisting(from);
-  if (!source)
-    return Failure(message, "The system cannot find the file " + from);
-  const std::optional<std::string> target = PathForWriting(to);
-  if (!target) return Failure(message, "The system cannot find the path " + to);
-  struct stat st;
-  if (lstat(source->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    return Failure(message, from + " is a folder; move moves files only");
-  if (stat(target->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+  std::string from_path = PosixSeparators(from);
+  std::string to_path = PosixSeparators(to);
+  if (rename(from_path.c_str(), to_path.c_str()) == 0) return 0;
+  if (NotFound(errno)) {
+    const std::optional<std::string> source = FindIgnoringCase(from);
+    if (!source)
+      return Failure(message, "The system cannot find the file " + from);
+    const std::optional<std::string> target = PathForWriting(to);
+    if (!target)
+      return Failure(message, "The system cannot find the path " + to);
+    from_path = *source;
+    to_path = *target;
+    if (rename(from_path.c_str(), to_path.c_str()) == 0) return 0;
+  }
+  if (errno == EISDIR)
     return Failure(message, "Cannot replace the folder " + to);
-
-  if (rename(source->c_str(), target->c_str()) == 0) return 0;
   if (errno != EXDEV)
     return Failure(message,
                    "Cannot move " + from + " to " + to + ": " + Reason(errno));
 
   // Another file system: copy beside the target under a temporary name, then
   // rename that over the target, so that the target is never partial.
-  const int in = open(source->c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0)
-    return Failure(message, "Cannot read " + from + ": " + Reason(errno));
+  // (The kernel tells EXDEV before it looks for the source.)
+  const int in = OpenToRead(from, &from_path);
+  if (in < 0 && errno == ENOENT)
+    return Failure(message, "The system cannot find the file " + from);
+  struct stat st;
+  if (in < 0 || fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int error = in < 0 ? errno : EISDIR;
+    if (in >= 0) close(in);
+    return Failure(message,
+                   "Cannot move " + from + " to " + to + ": " + Reason(error));
+  }
+  const std::size_t slash = to_path.rfind('/');
   const std::string temporary =
-      FolderOf(*target) + ".answergen-" + std::to_string(getpid()) + ".part";
-  int error = CopyToNewFile(in, temporary, O_EXCL);
-  if (error == 0 && rename(temporary.c_str(), target->c_str()) != 0) {
+      (slash == std::string::npos ? "" : to_path.substr(0, slash + 1)) +
+      ".answergen-" + std::to_string(getpid()) + ".part";
+  int error = 0;
+  const int out =
+      open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (out < 0) {
     error = errno;
-    unlink(temporary.c_str());
+  } else {
+    error = CopyContents(in, out, st.st_size);
+    if (close(out) != 0 && error == 0) error = errno;
+    if (error == 0 && rename(temporary.c_str(), to_path.c_str()) != 0)
+      error = errno;
+    if (error != 0) unlink(temporary.c_str());
   }
   close(in);
   if (error != 0)
     return Failure(message,
                    "Cannot move " + from + " to " + to + ": " + Reason(error));
-  if (unlink(source->c_str()) != 0)
+  if (unlink(from_path.c_str()) != 0)
     return Failure(message, "Moved " + from + " to " + to +
                                 " but cannot delete it: " + Reason(errno));
   return 0;

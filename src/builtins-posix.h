@@ -15,7 +15,7 @@ int DeleteFile(const std::string& name, std::string* message);
 int CopyFile(const std::string& from, const std::string& to,
              std::string* message);
 
-/// Renames the file `from` to `to`, replacing `to`; across file systems it
+/// Renames `from` to `to`, replacing a file `to`; across file systems it
 /// copies and then deletes. Returns 0, or 1 with no partial `to` left behind.
 int MoveFile(const std::string& from, const std::string& to,
              std::string* message);

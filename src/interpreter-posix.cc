@@ -45,9 +45,18 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The regular file a Windows name means: as written, else found ignoring
+// case.
 std::optional<std::string> FindFile(const std::string& name) {
-  std::optional<std::string> path = FindExisting(name);
-  if (path && IsRegularFile(*path)) return path;
+  std::string path = PosixSeparators(name);
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISREG(st.st_mode)) return path;
+    return std::nullopt;
+  }
+  if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+  std::optional<std::string> found = FindIgnoringCase(name);
+  if (found && IsRegularFile(*found)) return found;
   return std::nullopt;
 }
 

@@ -6,15 +6,16 @@
 #include <optional>
 #include <string>
 
-/// Returns the path of the existing entry that a Windows name means: each
-/// part the exact name where it exists, else the one entry of its folder
-/// whose name matches ignoring ASCII case. Returns nothing when there is no
-/// such entry, or more than one.
-std::optional<std::string> FindExisting(const std::string& name);
+/// Returns the path of the existing entry that a Windows name means when it
+/// is not there as written (callers try that first): each part the name as
+/// written where that exists, else the one entry of its folder whose name
+/// matches ignoring ASCII case. Returns nothing when there is no such entry,
+/// or more than one.
+std::optional<std::string> FindIgnoringCase(const std::string& name);
 
 /// Returns the path to write a file of this Windows name to: the folders
-/// found as by FindExisting, the file itself an existing entry that matches
-/// or else the name as written. Returns nothing when a folder is missing.
+/// found as by FindIgnoringCase, the file's own name as written. Returns
+/// nothing when a folder is missing.
 std::optional<std::string> PathForWriting(const std::string& name);
 
 /// Returns the name with backslashes turned into slashes.

@@ -57,8 +57,7 @@ class Run {
   // One test: its old answer goes, the solution runs on its input, and what
   // the solution wrote for it, and only that, becomes its answer.
   void ProcessTest(std::int64_t test) {
-    console_.Write(TestHeading(test));
-    console_.Write(kClearingMessage);
+    console_.Write(TestHeading(test) + kClearingMessage);
     sh_.Run(ClearAnswerCommand(job_, test));
     if (Stopped()) return;
     console_.Write(kInputMessage);
@@ -88,12 +87,12 @@ class Run {
     }
   }
 
-  // Moves P.OUT into the test folder. Returns whether it got there; the
-  // files are looked at, as not every interpreter's move tells by its status.
+  // Moves P.OUT into the test folder. Returns whether it got there: the
+  // answer is looked for, as not every interpreter's move tells by its
+  // status. (Whatever of P.OUT stays goes before the next solution starts.)
   bool Store(std::int64_t test) {
     return sh_.Run(StoreAnswerCommand(job_, test)) == 0 &&
-           sh_.FileExists(AnswerFile(job_, test)) &&
-           !sh_.FileExists(OutputFile(job_));
+           sh_.FileExists(AnswerFile(job_, test));
   }
 
   // Deletes P.OUT where it is there. Returns whether it is gone (del's status

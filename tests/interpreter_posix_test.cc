@@ -113,15 +113,18 @@ TEST_F(InterpreterTest, CopyReplacesTheTargetWithoutAsking) {
   EXPECT_EQ(Read("sum/test01/sum.inp"), "1 2\n");
 }
 
-TEST_F(InterpreterTest, CopyNamesANewFileAsWrittenAndReplacesAMatchingOne) {
+TEST_F(InterpreterTest, CopyAndMoveNameTheirTargetAsWritten) {
   Write("A.TXT", "a");
+  Write("dir/x", "x");
   EXPECT_EQ(Run("copy a.txt New.Txt"), 0);
-  EXPECT_EQ(Read("New.Txt"), "a");
-  Write("B.TXT", "b");
-  EXPECT_EQ(Run("copy B.TXT NEW.TXT"), 0);
+  EXPECT_EQ(Run("copy A.TXT DIR\\Copy.Txt"), 0);
+  EXPECT_EQ(Run("move DIR\\X Moved"), 0);
   EXPECT_EQ(Entries("."),
-            (std::vector<std::string>{"A.TXT", "B.TXT", "New.Txt"}));
-  EXPECT_EQ(Read("New.Txt"), "b");
+            (std::vector<std::string>{"A.TXT", "Moved", "New.Txt", "dir"}));
+  EXPECT_EQ(Entries("dir"), std::vector<std::string>{"Copy.Txt"});
+  EXPECT_EQ(Read("New.Txt"), "a");
+  EXPECT_EQ(Read("dir/Copy.Txt"), "a");
+  EXPECT_EQ(Read("Moved"), "x");
 }
 
 TEST_F(InterpreterTest, CopyFailuresLeaveTheTargetAlone) {
@@ -130,7 +133,7 @@ TEST_F(InterpreterTest, CopyFailuresLeaveTheTargetAlone) {
   std::string error;
   EXPECT_NE(Run("copy missing B", &error), 0);
   EXPECT_EQ(error, "The system cannot find the file missing\n");
-  EXPECT_NE(Run("copy B b", &error), 0);
+  EXPECT_NE(Run("copy b B", &error), 0);
   EXPECT_EQ(error, "The file cannot be copied onto itself.\n");
   EXPECT_NE(Run("copy B nofolder\\B", &error), 0);
   EXPECT_NE(Run("copy B dir", &error), 0);
@@ -162,7 +165,7 @@ TEST_F(InterpreterTest, MoveAcrossFileSystemsCopiesThenDeletes) {
   const fs::path other = pattern;
   Write(other / "ANSWER", "old");
   Write("P.OUT", "new answer\n");
-  EXPECT_EQ(Run("move P.OUT " + other.string() + "/answer"), 0);
+  EXPECT_EQ(Run("move p.out " + other.string() + "/ANSWER"), 0);
   EXPECT_EQ(Entries(other), std::vector<std::string>{"ANSWER"});
   EXPECT_EQ(Read(other / "ANSWER"), "new answer\n");
   EXPECT_FALSE(fs::exists("P.OUT"));

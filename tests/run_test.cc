@@ -110,8 +110,7 @@ struct RunTest : ::testing::Test {
 
 // The commands and messages of one test that gets its answer.
 Log AnsweredTest(const std::string& nn) {
-  return {"out \nThuc hien Test" + nn + ":\n",
-          "out  - Delete file cu! ",
+  return {"out \nThuc hien Test" + nn + ":\n - Delete file cu! ",
           "run del SUM\\Test" + nn + "\\SUM.OUT",
           "out \n - File Input\n",
           "run copy SUM\\Test" + nn + "\\SUM.INP SUM.INP",
@@ -189,8 +188,7 @@ TEST_F(RunTest, MissingInputStartsNoSolution) {
   sh.files["SUM\\Test03\\SUM.INP"] = "ok 3";
   EXPECT_EQ(RunWith({"SUM.PAS", "3", "1", ".OUT", ""}), kExitFailure);
   const Log second = {
-      "out \nThuc hien Test02:\n",
-      "out  - Delete file cu! ",
+      "out \nThuc hien Test02:\n - Delete file cu! ",
       "run del SUM\\Test02\\SUM.OUT",
       "out \n - File Input\n",
       "run copy SUM\\Test02\\SUM.INP SUM.INP",
@@ -217,8 +215,7 @@ TEST_F(RunTest, StaleOutputNeverBecomesAnAnswer) {
   EXPECT_EQ(RunWith({"SUM.PAS", "3", "1", ".OUT", ""}), kExitFailure);
   const Log expected = {
       "run fpc  SUM.PAS",
-      "out \nThuc hien Test01:\n",
-      "out  - Delete file cu! ",
+      "out \nThuc hien Test01:\n - Delete file cu! ",
       "run del SUM\\Test01\\SUM.OUT",
       "out \n - File Input\n",
       "run copy SUM\\Test01\\SUM.INP SUM.INP",
@@ -226,8 +223,7 @@ TEST_F(RunTest, StaleOutputNeverBecomesAnAnswer) {
       "run SUM",
       "out  - File Output\n",
       "err answergen: Test01 got no answer: SUM wrote no SUM.OUT\n",
-      "out \nThuc hien Test02:\n",
-      "out  - Delete file cu! ",
+      "out \nThuc hien Test02:\n - Delete file cu! ",
       "run del SUM\\Test02\\SUM.OUT",
       "out \n - File Input\n",
       "run copy SUM\\Test02\\SUM.INP SUM.INP",
@@ -236,8 +232,7 @@ TEST_F(RunTest, StaleOutputNeverBecomesAnAnswer) {
       "run move SUM.OUT SUM\\Test02\\SUM.OUT",
       "err answergen: Test02 got no answer: SUM.OUT could not be moved to "
       "SUM\\Test02\\SUM.OUT\n",
-      "out \nThuc hien Test03:\n",
-      "out  - Delete file cu! ",
+      "out \nThuc hien Test03:\n - Delete file cu! ",
       "run del SUM\\Test03\\SUM.OUT",
       "out \n - File Input\n",
       "run copy SUM\\Test03\\SUM.INP SUM.INP",
@@ -285,8 +280,7 @@ TEST_F(RunTest, FailedSolutionStoresNothingAndLeavesNoOutput) {
   EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".ANS", ""}), kExitFailure);
   const Log expected = {
       "run fpc  SUM.PAS",
-      "out \nThuc hien Test01:\n",
-      "out  - Delete file cu! ",
+      "out \nThuc hien Test01:\n - Delete file cu! ",
       "run del SUM\\Test01\\SUM.ANS",
       "out \n - File Input\n",
       "run copy SUM\\Test01\\SUM.INP SUM.INP",
@@ -315,8 +309,7 @@ TEST_F(RunTest, StopDuringATestCleansUpWithoutWaiting) {
     EXPECT_EQ(RunWith({"SUM.PAS", "2", "1", ".OUT", ""}), want);
     const Log expected = {
         "run fpc  SUM.PAS",
-        "out \nThuc hien Test01:\n",
-        "out  - Delete file cu! ",
+        "out \nThuc hien Test01:\n - Delete file cu! ",
         "run del SUM\\Test01\\SUM.OUT",
         "out \n - File Input\n",
         "run copy SUM\\Test01\\SUM.INP SUM.INP",
