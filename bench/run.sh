@@ -2,15 +2,27 @@
 # answergen's speed, side by side with the floor (bench/floor.c: the same work
 # by the most direct system calls) and with a shell loop of rm, cp and mv.
 #
-# Usage: bench/run.sh [TESTS]     (default 1000; ROUNDS=N to change the rounds)
-# Needs hyperfine, cc, fpc, python3. Works in build-bench/ beside the sources.
+# Usage: bench/run.sh [TESTS]     (default 1000)
+#   ROUNDS=N      rounds of measurement (default 10)
+#   BENCH_DIR=D   where the tasks are made (default /dev/shm/answergen-bench:
+#                 in memory, so that the disk's journal flushes, which differ
+#                 from run to run by tens of percent, do not drown the tool's
+#                 share; name a folder on a disk to measure there). It is
+#                 removed at the end.
+# Needs hyperfine, cc, fpc, python3; builds in build-bench/ beside the sources.
 set -euo pipefail
 
 tests=${1:-1000}
 rounds=${ROUNDS:-10}
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build-bench
-work=$out/work
+if [ -n "${BENCH_DIR:-}" ]; then
+  work=$BENCH_DIR
+elif [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  work=/dev/shm/answergen-bench
+else
+  work=$out/work
+fi
 options='-v0 -l-'
 
 for tool in hyperfine cc fpc python3 cmake; do
@@ -43,6 +55,7 @@ make_task() {
 
 # The loop a user would write instead.
 mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
 cat >"$work/loop.sh" <<'SH'
 fpc -v0 -l- -oSUM.exe SUM.PAS >/dev/null
 for n in $(seq -f %02g 1 "$1"); do

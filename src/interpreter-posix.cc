@@ -102,6 +102,42 @@ void NameFpcOutput(std::vector<std::string>* words) {
   words->push_back("-o" + stem + ".exe");
 }
 
+// A path that exec takes as one: a bare name gets "./".
+std::string RunnablePath(const std::string& path) {
+  return path.find('/') == std::string::npos ? "./" + path : path;
+}
+
+// Starts the program with the inherited streams, its signals as they were
+// before the tool changed them. Returns 0 with *pid set, or an errno
+// (ECANCELED when a stop was asked for first).
+int Spawn(const std::string& file, char* const* argv, pid_t* pid) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  // A stop that comes while the child starts finds no child to pass it to;
+  // it is passed on here instead.
+  if (g_stop_signal != 0) {
+    posix_spawnattr_destroy(&attributes);
+    return ECANCELED;
+  }
+  const int error =
+      posix_spawn(pid, file.c_str(), nullptr, &attributes, argv, environ);
+  if (error == 0) {
+    g_child = *pid;
+    if (g_stop_signal != 0) kill(*pid, g_stop_signal);
+  }
+  posix_spawnattr_destroy(&attributes);
+  return error;
+}
+
 std::string Describe(int signal) {
   const char* name = strsignal(signal);
   return "signal " + std::to_string(signal) +
@@ -152,14 +188,6 @@ int PosixInterpreter::Run(const std::string& command) {
 }
 
 int PosixInterpreter::StartProgram(std::vector<std::string> words) {
-  const std::optional<std::string> program = FindProgram(words[0]);
-  if (!program) {
-    std::string line = "'" + words[0] + "' is not recognized as a command";
-    if (EqualsIgnoringCase(words[0], "fpc"))
-      line += "; install Free Pascal (Debian: apt-get install fp-compiler)";
-    WriteErrorLine(line);
-    return 9009;
-  }
   // Arguments that name existing files by Windows rules reach the program
   // as their POSIX paths.
   for (size_t i = 1; i < words.size(); ++i) {
@@ -167,39 +195,26 @@ int PosixInterpreter::StartProgram(std::vector<std::string> words) {
     if (std::optional<std::string> path = FindFile(words[i])) words[i] = *path;
   }
   if (EqualsIgnoringCase(words[0], "fpc")) NameFpcOutput(&words);
-
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(&word[0]);
   argv.push_back(nullptr);
-  const std::string file =
-      program->find('/') == std::string::npos ? "./" + *program : *program;
 
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  // Hold the stop signals while the child starts, so that one that comes now
-  // is passed on to it rather than lost.
-  sigset_t stops, old_mask;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGINT);
-  sigaddset(&stops, SIGTERM);
-  sigprocmask(SIG_BLOCK, &stops, &old_mask);
+  // NAME.exe as written is tried straight away; only where it is not there
+  // is it looked for by the other rules.
   pid_t pid = 0;
-  int error = g_stop_signal != 0
-                  ? ECANCELED
-                  : posix_spawn(&pid, file.c_str(), nullptr, &attributes,
-                                argv.data(), environ);
-  if (error == 0) g_child = pid;
-  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-  posix_spawnattr_destroy(&attributes);
+  int error = Spawn(RunnablePath(PosixSeparators(words[0] + ".exe")),
+                    argv.data(), &pid);
+  if (error == ENOENT || error == ENOTDIR) {
+    const std::optional<std::string> program = FindProgram(words[0]);
+    if (!program) {
+      std::string line = "'" + words[0] + "' is not recognized as a command";
+      if (EqualsIgnoringCase(words[0], "fpc"))
+        line += "; install Free Pascal (Debian: apt-get install fp-compiler)";
+      WriteErrorLine(line);
+      return 9009;
+    }
+    error = Spawn(RunnablePath(*program), argv.data(), &pid);
+  }
   if (error == ECANCELED) return 128 + g_stop_signal;
   if (error != 0) {
     WriteErrorLine("'" + words[0] + "' cannot be started: " + strerror(error));

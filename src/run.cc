@@ -67,9 +67,10 @@ class Run {
     int status = 0;
     if (!fetched) {
       Fail(test, "its input " + InputFile(job_, test) + " could not be copied");
-    } else if (!RemoveOutput()) {
+    } else if (!output_gone_ && !RemoveOutput()) {
       Fail(test, "the old " + OutputFile(job_) + " could not be deleted");
     } else {
+      output_gone_ = false;
       status = sh_.Run(RunSolutionCommand(job_));
       if (Stopped()) return;
       ran = true;
@@ -80,6 +81,7 @@ class Run {
       Fail(test, job_.problem + " ended with status " + std::to_string(status));
       RemoveOutput();
     } else if (!sh_.FileExists(OutputFile(job_))) {
+      output_gone_ = true;
       Fail(test, job_.problem + " wrote no " + OutputFile(job_));
     } else if (!Store(test)) {
       Fail(test, OutputFile(job_) + " could not be moved to " +
@@ -89,18 +91,25 @@ class Run {
 
   // Moves P.OUT into the test folder. Returns whether it got there: the
   // answer is looked for, as not every interpreter's move tells by its
-  // status. (Whatever of P.OUT stays goes before the next solution starts.)
+  // status.
   bool Store(std::int64_t test) {
-    return sh_.Run(StoreAnswerCommand(job_, test)) == 0 &&
-           sh_.FileExists(AnswerFile(job_, test));
+    if (sh_.Run(StoreAnswerCommand(job_, test)) != 0 ||
+        !sh_.FileExists(AnswerFile(job_, test)))
+      return false;
+    output_gone_ = true;
+    return true;
   }
 
   // Deletes P.OUT where it is there. Returns whether it is gone (del's status
   // does not tell on every interpreter).
   bool RemoveOutput() {
-    if (!sh_.FileExists(OutputFile(job_))) return true;
-    sh_.Run(RemoveOutputCommand(job_));
-    return !sh_.FileExists(OutputFile(job_));
+    if (sh_.FileExists(OutputFile(job_))) {
+      sh_.Run(RemoveOutputCommand(job_));
+      output_gone_ = !sh_.FileExists(OutputFile(job_));
+    } else {
+      output_gone_ = true;
+    }
+    return output_gone_;
   }
 
   void Fail(std::int64_t test, const std::string& why) {
@@ -120,6 +129,10 @@ class Run {
   CommandInterpreter& sh_;
   Console& console_;
   std::int64_t failed_ = 0;
+  // Whether P.OUT is known to be gone: a solution is started only then, so
+  // that what is stored is what it wrote. Checked before the first solution
+  // and after any that did not get its answer stored.
+  bool output_gone_ = false;
 };
 
 }  // namespace
