@@ -35,9 +35,9 @@ mkdir "$work"
 
 failures=0
 fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
-expect_file() {  # expect_file PATH CONTENT
+expect_file() {  # expect_file PATH CONTENT (line ends CRLF or LF)
   if [ ! -f "$work/$1" ]; then fail "$1 is missing"
-  elif [ "$(cat "$work/$1")" != "$2" ]; then fail "$1 holds '$(cat "$work/$1")', not '$2'"; fi
+  elif [ "$(tr -d '\r' <"$work/$1")" != "$2" ]; then fail "$1 holds '$(cat "$work/$1")', not '$2'"; fi
 }
 expect_none() { [ ! -e "$work/$1" ] || fail "$1 should not be there"; }
 expect_status() { [ "$status" = "$1" ] || fail "exit status $status, not $1; stderr: $(cat "$dir/err")"; }
