@@ -1,4 +1,5 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -6,27 +7,52 @@
 
 namespace {
 
-void WriteAll(int fd, const std::string& text) {
+// Writes the whole text. Returns false when the output is gone; the text is
+// lost then, but not the run.
+bool WriteAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno != EINTR) {
-      return;  // a closed output loses the text, not the run
+      return false;
     }
   }
+  return true;
+}
+
+// Standard streams that are closed get /dev/null, so that no file the run
+// opens takes their place: what is meant for standard output must not end up
+// in a test's input. Returns whether standard output was open.
+bool OpenClosedStreams() {
+  bool output_open = true;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) output_open = false;
+    const int null =
+        open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+  return output_open;
 }
 
 class PosixConsole : public Console {
  public:
+  PosixConsole() : output_intact_(OpenClosedStreams()) {}
+
   void Write(const std::string& text) override {
-    WriteAll(STDOUT_FILENO, text);
+    if (!WriteAll(STDOUT_FILENO, text)) output_intact_ = false;
   }
 
   void WriteError(const std::string& text) override {
     WriteAll(STDERR_FILENO, text);
   }
+
+  bool OutputIntact() const override { return output_intact_; }
 
   // On a terminal: one key, unechoed, without Enter; keys typed before the
   // wait began do not count. Elsewhere: one byte, or the end of input.
@@ -47,6 +73,9 @@ class PosixConsole : public Console {
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     if (isatty(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, "\n");
   }
+
+ private:
+  bool output_intact_;
 };
 
 }  // namespace

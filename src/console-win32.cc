@@ -11,31 +11,35 @@
 
 namespace {
 
-void WriteTo(DWORD which, const std::string& text) {
+// Writes the whole text. Returns false when the output is gone; the text is
+// lost then, but not the run.
+bool WriteTo(DWORD which, const std::string& text) {
   HANDLE handle = GetStdHandle(which);
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
   DWORD mode, written;
   if (GetConsoleMode(handle, &mode)) {
     const std::wstring wide = Widen(text);
-    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
-                  &written, nullptr);
-    return;
+    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
+                         &written, nullptr) != 0;
   }
   size_t done = 0;
   while (done < text.size()) {
     if (!WriteFile(handle, text.data() + done,
                    static_cast<DWORD>(text.size() - done), &written, nullptr) ||
         written == 0)
-      return;  // a closed output loses the text, not the run
+      return false;
     done += written;
   }
+  return true;
 }
 
 class Win32Console : public Console {
  public:
   void Write(const std::string& text) override {
-    WriteTo(STD_OUTPUT_HANDLE, text);
+    if (!WriteTo(STD_OUTPUT_HANDLE, text)) output_intact_ = false;
   }
+
+  bool OutputIntact() const override { return output_intact_; }
 
   void WriteError(const std::string& text) override {
     WriteTo(STD_ERROR_HANDLE, text);
@@ -53,6 +57,9 @@ class Win32Console : public Console {
     DWORD read = 0;
     ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr);
   }
+
+ private:
+  bool output_intact_ = true;
 };
 
 }  // namespace

@@ -13,6 +13,10 @@ struct Console {
   /// Writes text to standard error; it has reached the output on return.
   virtual void WriteError(const std::string& text) = 0;
 
+  /// Returns whether every text written to standard output so far reached
+  /// it (not so when it is closed, or a pipe whose reader has gone).
+  virtual bool OutputIntact() const = 0;
+
   /// Waits for one keystroke, unechoed, without waiting for a line. Returns
   /// when a key came, at the end of input, or when a stop was asked for.
   virtual void WaitForKey() = 0;

@@ -23,9 +23,14 @@ class Run {
                           std::to_string(job_.last - job_.first + 1) +
                           " tests got no answer\n");
     console_.Write(kClosingMessage);
+    const bool intact = console_.OutputIntact();
+    if (!intact)
+      console_.WriteError(
+          "\nanswergen: standard output could not be written; the transcript "
+          "is incomplete\n");
     console_.WaitForKey();
     if (Stopped()) return Stop();
-    return compiled && failed_ == 0 ? kExitSuccess : kExitFailure;
+    return compiled && failed_ == 0 && intact ? kExitSuccess : kExitFailure;
   }
 
  private:

@@ -1,141 +1,10 @@
 // answergen end to end: the built tool, the real fpc, a task in a temporary
 // folder.
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
-
-namespace fs = std::filesystem;
+#include "task_fixture.h"
 
 namespace {
 
-// A solution for problem P: reads "a b" from P.INP and writes a + b to
-// P.OUT, saying "solving" on standard output first. Some inputs make it
-// misbehave: a = -1 writes a partial answer and ends with status 3, a = -2
-// writes one and is killed, a = -3 writes nothing, a = -4 waits to be
-// stopped.
-std::string Solution(const std::string& problem) {
-  return "uses BaseUnix, SysUtils;\n"
-         "var f, g: text; a, b: longint;\n"
-         "begin\n"
-         "  writeln('solving');\n"
-         "  assign(f, '" +
-         problem +
-         ".INP'); reset(f); read(f, a, b); close(f);\n"
-         "  if a = -3 then halt(0);\n"
-         "  assign(g, '" +
-         problem +
-         ".OUT'); rewrite(g);\n"
-         "  if a < 0 then begin writeln(g, 'partial'); close(g); end;\n"
-         "  if a = -1 then halt(3);\n"
-         "  if a = -2 then fpKill(fpGetPid, SIGKILL);\n"
-         "  if a = -4 then begin\n"
-         "    assign(f, 'started'); rewrite(f); close(f); Sleep(60000);\n"
-         "  end;\n"
-         "  writeln(g, a + b); close(g);\n"
-         "end.\n";
-}
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-class EndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/answergen-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void Write(const fs::path& name, const std::string& text) {
-    const fs::path path = dir_ / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-
-  std::string Read(const fs::path& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  bool Exists(const fs::path& name) { return fs::exists(dir_ / name); }
-
-  // The entries of the working folder, sorted.
-  std::vector<std::string> WorkingFolder() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  // Starts answergen in the working folder, its input /dev/null, its outputs
-  // in files. Returns its process.
-  pid_t Start(const std::vector<std::string>& args) {
-    const std::string out = (dir_ / ".out").string();
-    const std::string err = (dir_ / ".err").string();
-    std::vector<std::string> words = {ANSWERGEN_BINARY};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(120);
-      dup2(open("/dev/null", O_RDONLY), 0);
-      dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-      dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-      execv(argv[0], argv.data());
-      _exit(121);
-    }
-    return pid;
-  }
-
-  Result Finish(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Result result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
-    result.out = Read(".out");
-    result.err = Read(".err");
-    fs::remove(dir_ / ".out");
-    fs::remove(dir_ / ".err");
-    return result;
-  }
-
-  Result Run(const std::vector<std::string>& args) {
-    return Finish(Start(args));
-  }
-
-  // A task SUM whose tests 1..n take the inputs given.
-  void MakeTask(const std::vector<std::string>& inputs,
-                const std::string& problem = "SUM") {
-    Write(problem + ".PAS", Solution(problem));
-    for (size_t i = 0; i < inputs.size(); ++i) {
-      const std::string nn = (i < 9 ? "0" : "") + std::to_string(i + 1);
-      if (!inputs[i].empty())
-        Write(problem + "/Test" + nn + "/" + problem + ".INP", inputs[i]);
-      else
-        fs::create_directories(dir_ / (problem + "/Test" + nn));
-    }
-  }
-
-  fs::path dir_;
-};
-
-const char kQuiet[] = "-v0 -l-";
+using EndToEnd = TaskFolder;
 
 std::string Transcript(int first, int last, bool solved = true) {
   std::string text;
@@ -261,26 +130,6 @@ TEST_F(EndToEnd, BadArgumentsTouchNothing) {
             "COMPILER_OPTIONS\n");
   EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
   EXPECT_EQ(Run({"--help"}).status, 0);
-}
-
-TEST_F(EndToEnd, StopSignalsEndTheRunAndRemoveTheWorkingFiles) {
-  for (int signal : {SIGINT, SIGTERM}) {
-    MakeTask({"1 1\n", "-4 0\n", "3 3\n"});
-    Write("SUM/Test02/SUM.OUT", "old\n");
-    const pid_t pid = Start({"SUM.PAS", "3", "1", ".OUT", kQuiet});
-    for (int i = 0; i < 600 && !Exists("started"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(Exists("started"));
-    fs::remove(dir_ / "started");
-    kill(pid, signal);
-    const Result r = Finish(pid);
-    EXPECT_EQ(r.status, 128 + signal);
-    EXPECT_EQ(Read("SUM/Test01/SUM.OUT"), "2\n");
-    EXPECT_FALSE(Exists("SUM/Test02/SUM.OUT"));
-    EXPECT_FALSE(Exists("SUM/Test03/SUM.OUT"));
-    EXPECT_EQ(r.out.find("Chuong trinh"), std::string::npos);
-    EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
-  }
 }
 
 }  // namespace

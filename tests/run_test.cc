@@ -88,11 +88,13 @@ class FakeConsole : public Console {
   void WriteError(const std::string& text) override {
     log_->push_back("err " + text);
   }
+  bool OutputIntact() const override { return intact; }
   void WaitForKey() override {
     log_->push_back("key");
     if (interrupt_wait) sh_->stop = StopRequest::kInterrupt;
   }
   bool interrupt_wait = false;
+  bool intact = true;
 
  private:
   Log* log_;
@@ -329,6 +331,19 @@ TEST_F(RunTest, StopDuringTheWaitEndsWithItsStatus) {
   EXPECT_EQ(RunWith({"SUM.PAS", "0", "1", ".OUT", ""}), kExitInterrupted);
   EXPECT_EQ(log.back(),
             "err \nanswergen: stopped; the working files are removed\n");
+}
+
+TEST_F(RunTest, LostTranscriptIsAFailure) {
+  console.intact = false;
+  sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitFailure);
+  EXPECT_EQ(sh.files["SUM\\Test01\\SUM.OUT"], "1");
+  const Log tail = {
+      kClose[0],
+      "err \nanswergen: standard output could not be written; the transcript "
+      "is incomplete\n",
+      kClose[1]};
+  EXPECT_EQ(Log(log.end() - 3, log.end()), tail);
 }
 
 TEST_F(RunTest, BadArgumentsRunNothing) {
