@@ -100,7 +100,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return Refuse("ANSWER_SUFFIX .INP would replace each test's input");
 
   std::int32_t numbers[2] = {0, 0};
-  for (int k = 0; k < 2; ++k) {
+  for (std::size_t k = 0; k < 2; ++k) {
     const std::string& text = args[1 + k];
     const std::string name = kArgumentNames[1 + k];
     switch (ScanInteger(text, &numbers[k])) {

@@ -1,0 +1,76 @@
+// Fuzzes reading the command line and composing the command texts. The input
+// is the arguments, separated by NUL bytes. Whatever they are, nothing
+// crashes; a refusal is one line; and every command text splits back, word
+// for word, into its verb and the very names it was made from, so that no
+// name can run into another or start a command of its own.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "texts.h"
+#include "words.h"
+
+namespace {
+
+void Expect(bool holds, const char* what, const std::string& text) {
+  if (holds) return;
+  std::fprintf(stderr, "%s: [%s]\n", what, text.c_str());
+  std::abort();
+}
+
+void ExpectWords(const std::string& command,
+                 const std::vector<std::string>& words) {
+  Expect(SplitWords(command) == words, "words differ", command);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  std::vector<std::string> args(1);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0 && args.size() < 7)
+      args.emplace_back();
+    else
+      args.back() += static_cast<char>(data[i]);
+  }
+  if (size == 0) args.clear();
+
+  const CommandLine line = ParseCommandLine(args);
+  if (line.request == Request::kBadArguments) {
+    Expect(line.error.rfind("answergen: ", 0) == 0, "no prefix", line.error);
+    Expect(line.error.find('\n') == std::string::npos, "two lines", line.error);
+    return 0;
+  }
+  if (line.request != Request::kRun) return 0;
+
+  const Job& job = line.job;
+  const std::string& p = job.problem;
+  std::vector<std::int64_t> tests = {job.first};
+  if (job.last > job.first) tests.push_back(job.last);
+  for (std::int64_t n : tests) {
+    ExpectWords(ClearAnswerCommand(job, n), {"del", AnswerFile(job, n)});
+    ExpectWords(FetchInputCommand(job, n),
+                {"copy", InputFile(job, n), p + ".INP"});
+    ExpectWords(StoreAnswerCommand(job, n),
+                {"move", p + ".OUT", AnswerFile(job, n)});
+  }
+  ExpectWords(RunSolutionCommand(job), {p});
+  ExpectWords(RemoveProgramCommand(job), {"del", p + ".exe"});
+  ExpectWords(RemoveObjectCommand(job), {"del", p + ".o"});
+  ExpectWords(RemoveInputCommand(job), {"del", p + ".INP"});
+  ExpectWords(RemoveOutputCommand(job), {"del", p + ".OUT"});
+
+  // The options go in as they stand: their own words, then the source.
+  if (job.compiler_options.find('"') == std::string::npos) {
+    std::vector<std::string> words = {"fpc"};
+    for (const std::string& option : SplitWords(job.compiler_options))
+      words.push_back(option);
+    words.push_back(job.source);
+    ExpectWords(CompileCommand(job), words);
+  }
+  return 0;
+}
