@@ -4,23 +4,9 @@
 #include <unistd.h>
 
 #include "platform.h"
+#include "write-posix.h"
 
 namespace {
-
-// Writes the whole text. Returns false when the output is gone; the text is
-// lost then, but not the run.
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Standard streams that are closed get /dev/null, so that no file the run
 // opens takes their place: what is meant for standard output must not end up

@@ -14,6 +14,7 @@
 #include "names-posix.h"
 #include "platform.h"
 #include "words.h"
+#include "write-posix.h"
 
 extern char** environ;
 
@@ -28,16 +29,7 @@ void OnStopSignal(int signal) {
 }
 
 void WriteErrorLine(const std::string& line) {
-  const std::string text = line + "\n";
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      return;
-    }
-  }
+  WriteAll(STDERR_FILENO, line + "\n");
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -107,20 +99,17 @@ std::string RunnablePath(const std::string& path) {
   return path.find('/') == std::string::npos ? "./" + path : path;
 }
 
-// Starts the program with the inherited streams, its signals as they were
-// before the tool changed them. Returns 0 with *pid set, or an errno
-// (ECANCELED when a stop was asked for first).
+// Starts the program with the inherited streams and working folder, and
+// SIGPIPE back at its default (the tool itself ignores it). Returns 0 with
+// *pid set, or an errno (ECANCELED when a stop was asked for first).
 int Spawn(const std::string& file, char* const* argv, pid_t* pid) {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t none, defaults;
-  sigemptyset(&none);
+  sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
   // A stop that comes while the child starts finds no child to pass it to;
   // it is passed on here instead.

@@ -17,7 +17,7 @@ class Run {
         ProcessTest(test);
     }
     CleanUp();
-    if (Stopped()) return Stop();
+    if (Stopped()) return EndStopped();
     if (failed_ > 0)
       console_.WriteError("answergen: " + std::to_string(failed_) + " of " +
                           std::to_string(job_.last - job_.first + 1) +
@@ -29,14 +29,15 @@ class Run {
           "\nanswergen: standard output could not be written; the transcript "
           "is incomplete\n");
     console_.WaitForKey();
-    if (Stopped()) return Stop();
+    if (Stopped()) return EndStopped();
     return compiled && failed_ == 0 && intact ? kExitSuccess : kExitFailure;
   }
 
  private:
   bool Stopped() const { return sh_.Stop() != StopRequest::kNone; }
 
-  ExitStatus Stop() {
+  // Ends a run that was asked to stop: no closing message, no wait.
+  ExitStatus EndStopped() {
     console_.WriteError(
         "\nanswergen: stopped; the working files are removed\n");
     return sh_.Stop() == StopRequest::kInterrupt ? kExitInterrupted
