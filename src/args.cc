@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "ascii.h"
+
 namespace {
 
 const char* const kArgumentNames[] = {"SOURCE", "COUNT", "FIRST",
@@ -53,16 +55,6 @@ bool IsSafeName(const std::string& text) {
       return false;
   }
   return true;
-}
-
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i]; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return i == a.size() && !b[i];
 }
 
 CommandLine Refuse(std::string error) {

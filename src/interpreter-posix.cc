@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "ascii.h"
 #include "builtins-posix.h"
 #include "names-posix.h"
 #include "platform.h"

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "ascii.h"
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -80,17 +82,6 @@ std::string PosixSeparators(std::string name) {
   for (char& c : name)
     if (c == '\\') c = '/';
   return name;
-}
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::optional<std::string> FindIgnoringCase(const std::string& name) {

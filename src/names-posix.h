@@ -21,7 +21,4 @@ std::optional<std::string> PathForWriting(const std::string& name);
 /// Returns the name with backslashes turned into slashes.
 std::string PosixSeparators(std::string name);
 
-/// Returns whether the two names are equal ignoring ASCII case.
-bool EqualsIgnoringCase(const std::string& a, const std::string& b);
-
 #endif  // ANSWERGEN_NAMES_POSIX_H_

@@ -3,14 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "interpreter-posix.h"
-
-namespace fs = std::filesystem;
+#include "test_files.h"
 
 namespace {
 
@@ -34,9 +30,7 @@ class InterpreterTest : public ::testing::Test {
   }
 
   static void Write(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path().empty() ? "."
-                                                      : path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    WriteFile(path, text);
   }
 
   static void WriteScript(const fs::path& path, const std::string& body) {
@@ -45,12 +39,7 @@ class InterpreterTest : public ::testing::Test {
                               fs::perms::group_exec);
   }
 
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  static std::string Read(const fs::path& path) { return ReadFile(path); }
 
   // Runs a command; returns its status and puts what it wrote to standard
   // error in *error.
@@ -60,15 +49,6 @@ class InterpreterTest : public ::testing::Test {
     const std::string text = ::testing::internal::GetCapturedStderr();
     if (error) *error = text;
     return status;
-  }
-
-  // The names in a folder, sorted.
-  static std::vector<std::string> Entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
   }
 
   PosixInterpreter sh_;

@@ -8,16 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "test_files.h"
 
 // A solution for problem P: reads "a b" from P.INP and writes a + b to
 // P.OUT, saying "solving" on standard output first. Some values of a make it
@@ -81,28 +77,15 @@ class TaskFolder : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   void Write(const fs::path& name, const std::string& text) {
-    const fs::path path = dir_ / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    WriteFile(dir_ / name, text);
   }
 
-  std::string Read(const fs::path& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const fs::path& name) { return ReadFile(dir_ / name); }
 
   bool Exists(const fs::path& name) { return fs::exists(dir_ / name); }
 
   // The entries of the working folder, sorted.
-  std::vector<std::string> WorkingFolder() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> WorkingFolder() { return Entries(dir_); }
 
   // Starts answergen in the working folder, its input /dev/null, its
   // standard error in a file. Returns its process.
@@ -149,8 +132,8 @@ class TaskFolder : public ::testing::Test {
     waitpid(pid, &status, 0);
     Result result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
-    result.out = ReadOutside(".out");
-    result.err = ReadOutside(".err");
+    result.out = ReadFile(root_ / ".out");
+    result.err = ReadFile(root_ / ".err");
     fs::remove(root_ / ".out");
     fs::remove(root_ / ".err");
     return result;
@@ -182,14 +165,6 @@ class TaskFolder : public ::testing::Test {
 
   fs::path root_;  // the temporary folder, removed at the end
   fs::path dir_;   // the working folder: root_ or a folder in it
-
- private:
-  std::string ReadOutside(const char* name) {
-    std::ifstream in(root_ / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
 };
 
 #endif  // ANSWERGEN_TESTS_TASK_FIXTURE_H_
