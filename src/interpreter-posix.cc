@@ -217,7 +217,8 @@ int PosixInterpreter::StartProgram(std::vector<std::string> words) {
   g_child = 0;
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   const int signal = WTERMSIG(wait_status);
-  WriteErrorLine("'" + words[0] + "' was ended by " + Describe(signal));
+  if (signal != g_stop_signal)  // a stop the user asked for is no news
+    WriteErrorLine("'" + words[0] + "' was ended by " + Describe(signal));
   return 128 + signal;
 }
 
