@@ -120,11 +120,14 @@ int CopyFile(const std::string& from, const std::string& to,
     failure = errno == ENOENT   ? "The system cannot find the path " + to
               : errno == EISDIR ? "Cannot replace the folder " + to
                                 : "Cannot write " + to + ": " + Reason(errno);
-  } else if (fstat(out, &to_st) == 0 && to_st.st_dev == from_st.st_dev &&
-             to_st.st_ino == from_st.st_ino) {
+  } else if (fstat(out, &to_st) != 0) {
+    failure = "Cannot write " + to + ": " + Reason(errno);
+  } else if (to_st.st_dev == from_st.st_dev && to_st.st_ino == from_st.st_ino) {
     failure = "The file cannot be copied onto itself.";
   } else {
-    int error = ftruncate(out, 0) == 0 ? 0 : errno;
+    // An empty target is not truncated: on ext4 a truncation makes the
+    // close start writing the whole new content out at once.
+    int error = to_st.st_size == 0 || ftruncate(out, 0) == 0 ? 0 : errno;
     if (error == 0) error = CopyContents(in, out, from_st.st_size);
     if (close(out) != 0 && error == 0) error = errno;
     out = -1;
