@@ -13,9 +13,10 @@ namespace {
 using Log = std::vector<std::string>;
 
 // An interpreter over a pretend folder: del, copy and move work on a map of
-// names to contents, fpc makes P.exe, and the solution does what its input
-// says: "ok N" answers "N", "fail" writes a partial answer and ends with 3,
-// "silent" writes nothing, "interrupt" and "terminate" ask the run to stop.
+// names to contents, fpc makes P.exe for a source P.PAS, and the solution P
+// does what its input P.INP says: "ok N" answers "N", "fail" writes a partial
+// answer and ends with 3, "silent" writes nothing, "interrupt" and "terminate"
+// ask the run to stop.
 class FakeInterpreter : public CommandInterpreter {
  public:
   explicit FakeInterpreter(Log* log) : log_(log) {}
@@ -24,7 +25,9 @@ class FakeInterpreter : public CommandInterpreter {
     log_->push_back("run " + command);
     const std::vector<std::string> w = SplitWords(command);
     if (w[0] == "fpc") {
-      if (compile_makes_program) files["SUM.exe"] = "program";
+      const std::string& source = w.back();
+      if (compile_makes_program)
+        files[source.substr(0, source.size() - 4) + ".exe"] = "program";
       return compile_status;
     }
     if (w[0] == "del") {
@@ -43,21 +46,25 @@ class FakeInterpreter : public CommandInterpreter {
       files.erase(w[1]);
       return 0;
     }
-    const std::string input = files.count("SUM.INP") ? files["SUM.INP"] : "";
+    if (w.size() != 1) return 9009;
+    const auto found = files.find(w[0] + ".INP");
+    const std::string input = found == files.end() ? "" : found->second;
+    std::string& output = files[w[0] + ".OUT"];
     if (input.rfind("ok ", 0) == 0) {
-      files["SUM.OUT"] = input.substr(3);
+      output = input.substr(3);
       return 0;
     }
     if (input == "fail") {
-      files["SUM.OUT"] = "partial";
+      output = "partial";
       return 3;
     }
     if (input == "interrupt" || input == "terminate") {
       stop = input == "interrupt" ? StopRequest::kInterrupt
                                   : StopRequest::kTerminate;
-      files["SUM.OUT"] = "partial";
+      output = "partial";
       return 130;
     }
+    files.erase(w[0] + ".OUT");
     return 0;  // "silent"
   }
 
@@ -165,6 +172,28 @@ TEST_F(RunTest, NegativeFirstNumberKeepsItsSign) {
                          AnsweredTest("00"),
                          kCleanUp,
                          kClose}));
+}
+
+TEST_F(RunTest, NamesWithBlanksAndOperatorsStayOneWord) {
+  sh.files["MY & SUM\\Test01\\MY & SUM.INP"] = "ok 5";
+  EXPECT_EQ(RunWith({"MY & SUM.PAS", "1", "1", ".A B", "-O2 -Sd"}),
+            kExitSuccess);
+  const Log expected = {
+      "run fpc -O2 -Sd \"MY & SUM.PAS\"",
+      "out \nThuc hien Test01:\n - Delete file cu! ",
+      "run del \"MY & SUM\\Test01\\MY & SUM.A B\"",
+      "out \n - File Input\n",
+      "run copy \"MY & SUM\\Test01\\MY & SUM.INP\" \"MY & SUM.INP\"",
+      "run \"MY & SUM\"",
+      "out  - File Output\n",
+      "run move \"MY & SUM.OUT\" \"MY & SUM\\Test01\\MY & SUM.A B\"",
+      "run del \"MY & SUM.exe\"",
+      "run del \"MY & SUM.o\"",
+      "run del \"MY & SUM.INP\"",
+      kClose[0],
+      kClose[1]};
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(sh.files["MY & SUM\\Test01\\MY & SUM.A B"], "5");
 }
 
 TEST_F(RunTest, FailedCompileTouchesNoTest) {
