@@ -117,21 +117,25 @@ struct RunTest : ::testing::Test {
   FakeConsole console{&log, &sh};
 };
 
-// The commands and messages of one test that gets its answer.
-Log AnsweredTest(const std::string& nn) {
-  return {"out \nThuc hien Test" + nn + ":\n - Delete file cu! ",
-          "run del SUM\\Test" + nn + "\\SUM.OUT",
-          "out \n - File Input\n",
-          "run copy SUM\\Test" + nn + "\\SUM.INP SUM.INP",
-          "run SUM",
-          "out  - File Output\n",
-          "run move SUM.OUT SUM\\Test" + nn + "\\SUM.OUT"};
-}
-
 Log Concat(std::initializer_list<Log> parts) {
   Log all;
   for (const Log& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
+}
+
+// The start of test NN of SUM: its heading, the old answer deleted, its input
+// fetched.
+Log TestOpening(const std::string& nn, const std::string& suffix = ".OUT") {
+  return {"out \nThuc hien Test" + nn + ":\n - Delete file cu! ",
+          "run del SUM\\Test" + nn + "\\SUM" + suffix, "out \n - File Input\n",
+          "run copy SUM\\Test" + nn + "\\SUM.INP SUM.INP"};
+}
+
+// The commands and messages of one test that gets its answer.
+Log AnsweredTest(const std::string& nn) {
+  return Concat({TestOpening(nn),
+                 {"run SUM", "out  - File Output\n",
+                  "run move SUM.OUT SUM\\Test" + nn + "\\SUM.OUT"}});
 }
 
 const Log kCleanUp = {"run del SUM.exe", "run del SUM.o", "run del SUM.INP"};
@@ -218,14 +222,11 @@ TEST_F(RunTest, MissingInputStartsNoSolution) {
   sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
   sh.files["SUM\\Test03\\SUM.INP"] = "ok 3";
   EXPECT_EQ(RunWith({"SUM.PAS", "3", "1", ".OUT", ""}), kExitFailure);
-  const Log second = {
-      "out \nThuc hien Test02:\n - Delete file cu! ",
-      "run del SUM\\Test02\\SUM.OUT",
-      "out \n - File Input\n",
-      "run copy SUM\\Test02\\SUM.INP SUM.INP",
-      "err answergen: Test02 got no answer: its input SUM\\Test02\\SUM.INP "
-      "could not be copied\n",
-      "out  - File Output\n"};
+  const Log second = Concat(
+      {TestOpening("02"),
+       {"err answergen: Test02 got no answer: its input SUM\\Test02\\SUM.INP "
+        "could not be copied\n",
+        "out  - File Output\n"}});
   EXPECT_EQ(log, Concat({{"run fpc  SUM.PAS"},
                          AnsweredTest("01"),
                          second,
@@ -244,39 +245,21 @@ TEST_F(RunTest, StaleOutputNeverBecomesAnAnswer) {
   sh.files["SUM\\Test03\\SUM.INP"] = "silent";
   sh.refuse_moves_to = {"SUM\\Test02\\SUM.OUT"};
   EXPECT_EQ(RunWith({"SUM.PAS", "3", "1", ".OUT", ""}), kExitFailure);
-  const Log expected = {
-      "run fpc  SUM.PAS",
-      "out \nThuc hien Test01:\n - Delete file cu! ",
-      "run del SUM\\Test01\\SUM.OUT",
-      "out \n - File Input\n",
-      "run copy SUM\\Test01\\SUM.INP SUM.INP",
-      "run del SUM.OUT",
-      "run SUM",
-      "out  - File Output\n",
-      "err answergen: Test01 got no answer: SUM wrote no SUM.OUT\n",
-      "out \nThuc hien Test02:\n - Delete file cu! ",
-      "run del SUM\\Test02\\SUM.OUT",
-      "out \n - File Input\n",
-      "run copy SUM\\Test02\\SUM.INP SUM.INP",
-      "run SUM",
-      "out  - File Output\n",
-      "run move SUM.OUT SUM\\Test02\\SUM.OUT",
-      "err answergen: Test02 got no answer: SUM.OUT could not be moved to "
-      "SUM\\Test02\\SUM.OUT\n",
-      "out \nThuc hien Test03:\n - Delete file cu! ",
-      "run del SUM\\Test03\\SUM.OUT",
-      "out \n - File Input\n",
-      "run copy SUM\\Test03\\SUM.INP SUM.INP",
-      "run del SUM.OUT",
-      "run SUM",
-      "out  - File Output\n",
-      "err answergen: Test03 got no answer: SUM wrote no SUM.OUT\n",
-      "run del SUM.exe",
-      "run del SUM.o",
-      "run del SUM.INP",
-      "err answergen: 3 of 3 tests got no answer\n",
-      kClose[0],
-      kClose[1]};
+  const Log expected = Concat(
+      {{"run fpc  SUM.PAS"},
+       TestOpening("01"),
+       {"run del SUM.OUT", "run SUM", "out  - File Output\n",
+        "err answergen: Test01 got no answer: SUM wrote no SUM.OUT\n"},
+       TestOpening("02"),
+       {"run SUM", "out  - File Output\n",
+        "run move SUM.OUT SUM\\Test02\\SUM.OUT",
+        "err answergen: Test02 got no answer: SUM.OUT could not be moved to "
+        "SUM\\Test02\\SUM.OUT\n"},
+       TestOpening("03"),
+       {"run del SUM.OUT", "run SUM", "out  - File Output\n",
+        "err answergen: Test03 got no answer: SUM wrote no SUM.OUT\n",
+        "run del SUM.exe", "run del SUM.o", "run del SUM.INP",
+        "err answergen: 3 of 3 tests got no answer\n", kClose[0], kClose[1]}});
   EXPECT_EQ(log, expected);
   EXPECT_FALSE(sh.files.count("SUM\\Test01\\SUM.OUT"));
   EXPECT_FALSE(sh.files.count("SUM\\Test03\\SUM.OUT"));
@@ -309,22 +292,13 @@ TEST_F(RunTest, FailuresThatTheStatusHidesAreSeenInTheFiles) {
 TEST_F(RunTest, FailedSolutionStoresNothingAndLeavesNoOutput) {
   sh.files["SUM\\Test01\\SUM.INP"] = "fail";
   EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".ANS", ""}), kExitFailure);
-  const Log expected = {
-      "run fpc  SUM.PAS",
-      "out \nThuc hien Test01:\n - Delete file cu! ",
-      "run del SUM\\Test01\\SUM.ANS",
-      "out \n - File Input\n",
-      "run copy SUM\\Test01\\SUM.INP SUM.INP",
-      "run SUM",
-      "out  - File Output\n",
-      "err answergen: Test01 got no answer: SUM ended with status 3\n",
-      "run del SUM.OUT",
-      kCleanUp[0],
-      kCleanUp[1],
-      kCleanUp[2],
-      "err answergen: 1 of 1 tests got no answer\n",
-      kClose[0],
-      kClose[1]};
+  const Log expected = Concat(
+      {{"run fpc  SUM.PAS"},
+       TestOpening("01", ".ANS"),
+       {"run SUM", "out  - File Output\n",
+        "err answergen: Test01 got no answer: SUM ended with status 3\n",
+        "run del SUM.OUT", kCleanUp[0], kCleanUp[1], kCleanUp[2],
+        "err answergen: 1 of 1 tests got no answer\n", kClose[0], kClose[1]}});
   EXPECT_EQ(log, expected);
   EXPECT_FALSE(sh.files.count("SUM.OUT"));
 }
@@ -338,18 +312,11 @@ TEST_F(RunTest, StopDuringATestCleansUpWithoutWaiting) {
     const ExitStatus want =
         std::string(how) == "interrupt" ? kExitInterrupted : kExitTerminated;
     EXPECT_EQ(RunWith({"SUM.PAS", "2", "1", ".OUT", ""}), want);
-    const Log expected = {
-        "run fpc  SUM.PAS",
-        "out \nThuc hien Test01:\n - Delete file cu! ",
-        "run del SUM\\Test01\\SUM.OUT",
-        "out \n - File Input\n",
-        "run copy SUM\\Test01\\SUM.INP SUM.INP",
-        "run SUM",
-        kCleanUp[0],
-        kCleanUp[1],
-        kCleanUp[2],
-        "run del SUM.OUT",
-        "err \nanswergen: stopped; the working files are removed\n"};
+    const Log expected = Concat(
+        {{"run fpc  SUM.PAS"},
+         TestOpening("01"),
+         {"run SUM", kCleanUp[0], kCleanUp[1], kCleanUp[2], "run del SUM.OUT",
+          "err \nanswergen: stopped; the working files are removed\n"}});
     EXPECT_EQ(log, expected);
     EXPECT_FALSE(sh.files.count("SUM\\Test01\\SUM.OUT"));
   }
