@@ -60,7 +60,7 @@ std::optional<std::string> MatchIgnoringCase(const std::string& folder,
   return found;
 }
 
-// The parts of a POSIX path, and whether it begins at the root.
+// The parts of a POSIX path, without empty ones.
 std::vector<std::string> Split(const std::string& path) {
   std::vector<std::string> parts;
   std::string part;
