@@ -57,6 +57,68 @@ bool IsSafeName(const std::string& text) {
   return true;
 }
 
+const char kUnsafeCharacters[] =
+    "must not hold \", %, *, ? or control characters";
+
+bool EndsInDotOrBlank(const std::string& text) {
+  return !text.empty() && (text.back() == '.' || text.back() == ' ');
+}
+
+// Why SOURCE cannot be run from here, or "" when it can. The source names a
+// file of the working folder: the problem name, and so every working file and
+// the task folder, are made from it.
+std::string SourceProblem(const std::string& source) {
+  if (source.size() <= 4)
+    return "is too short: the problem name is SOURCE less its last four "
+           "characters, so it needs more than four";
+  if (source[0] == '-' || source[0] == '@')
+    return "begins with " + source.substr(0, 1) +
+           ", which fpc reads as an option or a response file";
+  if (source.find_first_of("/\\:") != std::string::npos)
+    return "names another folder or a drive; run answergen in the folder that "
+           "holds the source";
+  if (!IsSafeName(source)) return kUnsafeCharacters;
+  if (source[source.size() - 4] != '.')
+    return "needs a three-letter extension, such as SUM.PAS: the problem "
+           "name is SOURCE less its last four characters";
+  const std::string extension = source.substr(source.size() - 4);
+  for (const char* working : {".exe", ".INP", ".OUT"})
+    if (EqualsIgnoringCase(extension, working))
+      return "is one of the run's own working files (the problem's .exe, .o, "
+             ".INP and .OUT), which the run replaces and deletes";
+  return "";
+}
+
+// Why a name in the task cannot be used on Windows as it can here, or "".
+std::string NameProblem(const std::string& name) {
+  // Windows takes these for devices, whatever follows their first dot.
+  std::string base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+    if (EqualsIgnoringCase(base, device))
+      return "is a device name on Windows, not a file";
+  if (base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
+      (EqualsIgnoringCase(base.substr(0, 3), "COM") ||
+       EqualsIgnoringCase(base.substr(0, 3), "LPT")))
+    return "is a device name on Windows, not a file";
+  if (EndsInDotOrBlank(name))
+    return "ends in a dot or a blank, which Windows drops from names";
+  return "";
+}
+
+// Why ANSWER_SUFFIX cannot name an answer file beside the test's input, or "".
+std::string SuffixProblem(const std::string& suffix) {
+  if (!IsSafeName(suffix)) return kUnsafeCharacters;
+  if (suffix.find_first_of("/\\:") != std::string::npos)
+    return "must not hold \\, / or :, as the answer file stays in its test "
+           "folder";
+  if (EndsInDotOrBlank(suffix))
+    return "must not end in a dot or a blank, which Windows drops from names";
+  if (EqualsIgnoringCase(suffix, ".INP"))
+    return "would replace each test's input";
+  return "";
+}
+
 CommandLine Refuse(std::string error) {
   CommandLine line;
   line.error = "answergen: " + std::move(error);
@@ -67,7 +129,7 @@ CommandLine Refuse(std::string error) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
-  if (!args.empty() && args[0] == "--help") {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     line.request = Request::kHelp;
     return line;
   }
@@ -78,18 +140,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (args.size() < 5)
     return Refuse(std::string(kArgumentNames[args.size()]) + " is missing");
 
-  const std::string& source = args[0];
-  if (source.size() <= 4)
-    return Refuse("SOURCE " + Shown(source) +
-                  " is too short: the problem name is SOURCE less its last "
-                  "four characters, so it needs more than four");
-  if (!IsSafeName(source))
-    return Refuse("SOURCE must not hold \", %, *, ? or control characters");
-  if (!IsSafeName(args[3]))
-    return Refuse(
-        "ANSWER_SUFFIX must not hold \", %, *, ? or control characters");
-  if (EqualsIgnoringCase(args[3], ".INP"))
-    return Refuse("ANSWER_SUFFIX .INP would replace each test's input");
+  std::string source = args[0];
+  while (source.size() > 2 && source[0] == '.' &&
+         (source[1] == '/' || source[1] == '\\'))
+    source.erase(0, 2);
+  if (const std::string why = SourceProblem(source); !why.empty())
+    return Refuse("SOURCE " + Shown(source) + " " + why);
+  const std::string problem = source.substr(0, source.size() - 4);
+  if (const std::string why = NameProblem(problem); !why.empty())
+    return Refuse("the problem name " + Shown(problem) + " " + why);
+  const std::string& suffix = args[3];
+  if (const std::string why = SuffixProblem(suffix); !why.empty())
+    return Refuse("ANSWER_SUFFIX " + Shown(suffix) + " " + why);
+  if (const std::string why = NameProblem(problem + suffix); !why.empty())
+    return Refuse("the answer file's name " + Shown(problem + suffix) + " " +
+                  why);
 
   std::int32_t numbers[2] = {0, 0};
   for (std::size_t k = 0; k < 2; ++k) {
@@ -116,9 +181,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   line.request = Request::kRun;
   line.job.source = source;
-  line.job.answer_suffix = args[3];
+  line.job.answer_suffix = suffix;
   line.job.compiler_options = args[4];
-  line.job.problem = source.substr(0, source.size() - 4);
+  line.job.problem = problem;
   line.job.first = first;
   line.job.last = count > 0 ? last : first - 1;
   return line;

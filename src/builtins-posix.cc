@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "names-posix.h"
 
@@ -55,88 +56,150 @@ int CopyContents(int in, int out, off_t size) {
   return 0;
 }
 
-// Opens a file that a command reads: as written, else found ignoring case.
-int OpenToRead(const std::string& name, std::string* path) {
-  *path = PosixSeparators(name);
-  int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0 || !NotFound(errno)) return fd;
-  const std::optional<std::string> found = FindIgnoringCase(name);
-  if (!found) {
-    errno = ENOENT;
-    return -1;
-  }
-  *path = *found;
-  return open(path->c_str(), O_RDONLY | O_CLOEXEC);
+// Where a name has no folder part, the file it names in the working folder
+// also answers to its name in lower and in upper case, as a solution written
+// on Windows expects: returns those other names.
+std::vector<std::string> AliasNames(const std::string& path) {
+  std::vector<std::string> aliases;
+  if (path.find('/') != std::string::npos) return aliases;
+  for (const std::string& alias : {LowerCase(path), UpperCase(path)})
+    if (alias != path &&
+        std::find(aliases.begin(), aliases.end(), alias) == aliases.end())
+      aliases.push_back(alias);
+  return aliases;
 }
 
-// Opens a file that a command writes, creating it where it is not there.
-int OpenToWrite(const std::string& name, std::string* path, int flags) {
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the entry at the path, a link and never its target, with the
+// aliases that are links to the same file. Returns 0 or an errno.
+int Unlink(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  for (const std::string& alias : AliasNames(path)) {
+    struct stat other;
+    if (lstat(alias.c_str(), &other) == 0 && SameFile(st, other))
+      unlink(alias.c_str());
+  }
+  // On a file system that ignores case an alias was the file itself.
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
+  return 0;
+}
+
+// Gives a new file in the working folder its aliases where nothing else
+// has those names.
+void MakeAliases(const std::string& path) {
+  for (const std::string& alias : AliasNames(path)) {
+    struct stat st;
+    if (lstat(alias.c_str(), &st) != 0 && errno == ENOENT)
+      link(path.c_str(), alias.c_str());
+  }
+}
+
+const char* Kind(mode_t mode) {
+  return S_ISDIR(mode)                    ? "a folder"
+         : S_ISFIFO(mode)                 ? "a named pipe"
+         : S_ISSOCK(mode)                 ? "a socket"
+         : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                          : "not a regular file";
+}
+
+// Opens a regular file that a command reads: as written, else found
+// ignoring case; links are followed. Anything else (a named pipe, a device,
+// a folder) is refused before it is opened, and again after.
+int OpenToRead(const std::string& name, std::string* path, struct stat* st,
+               std::string* message) {
   *path = PosixSeparators(name);
-  const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | flags;
-  int fd = open(path->c_str(), mode, 0666);
-  if (fd >= 0 || !NotFound(errno)) return fd;
-  const std::optional<std::string> found = PathForWriting(name);
-  if (!found) {
-    errno = ENOENT;
+  if (stat(path->c_str(), st) != 0) {
+    const int error = errno;
+    const std::optional<std::string> found =
+        NotFound(error) ? FindIgnoringCase(name) : std::nullopt;
+    if (!found || stat(found->c_str(), st) != 0) {
+      *message = NotFound(error) ? "The system cannot find the file " + name
+                                 : "Cannot read " + name + ": " + Reason(error);
+      return -1;
+    }
+    *path = *found;
+  }
+  if (!S_ISREG(st->st_mode)) {
+    *message = name + " is " + Kind(st->st_mode) + ", not a file";
     return -1;
   }
-  *path = *found;
-  return open(path->c_str(), mode, 0666);
+  const int fd =
+      open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0 || fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    *message = "Cannot read " + name + ": " +
+               (fd < 0 ? Reason(errno) : std::string(Kind(st->st_mode)));
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
 
 int DeleteFile(const std::string& name, std::string* message) {
   std::string path = PosixSeparators(name);
-  if (unlink(path.c_str()) == 0) return 0;
-  if (NotFound(errno)) {
+  int error = Unlink(path);
+  if (NotFound(error)) {
     const std::optional<std::string> found = FindIgnoringCase(name);
-    if (!found) return Failure(message, "Could Not Find " + name);
+    if (!found) return 0;  // nothing to delete is no failure
     path = *found;
-    if (unlink(path.c_str()) == 0) return 0;
+    error = Unlink(path);
   }
-  if (errno == EISDIR)
+  if (error == 0 || NotFound(error)) return 0;
+  if (error == EISDIR)
     return Failure(message, name + " is a folder; del removes files only");
-  return Failure(message, "Cannot delete " + name + ": " + Reason(errno));
+  return Failure(message, "Cannot delete " + name + ": " + Reason(error));
 }
 
 int CopyFile(const std::string& from, const std::string& to,
              std::string* message) {
-  std::string from_path, to_path;
-  const int in = OpenToRead(from, &from_path);
-  if (in < 0) {
-    if (errno == ENOENT)
-      return Failure(message, "The system cannot find the file " + from);
-    return Failure(message, "Cannot read " + from + ": " + Reason(errno));
-  }
-  struct stat from_st, to_st;
-  std::string failure;
+  std::string from_path, failure;
+  struct stat from_st;
+  const int in = OpenToRead(from, &from_path, &from_st, &failure);
+  if (in < 0) return Failure(message, failure);
+
+  // The copy is always a new file: what stands at the target's name, a link
+  // to another file say, is removed, never written through.
+  std::string to_path = PosixSeparators(to);
+  struct stat to_st = {};
+  lstat(to_path.c_str(), &to_st);
   int out = -1;
-  if (fstat(in, &from_st) != 0) {
-    failure = "Cannot read " + from + ": " + Reason(errno);
-  } else if (S_ISDIR(from_st.st_mode)) {
-    failure = from + " is a folder; copy copies files only";
-  } else if ((out = OpenToWrite(to, &to_path, 0)) < 0) {
-    failure = errno == ENOENT   ? "The system cannot find the path " + to
-              : errno == EISDIR ? "Cannot replace the folder " + to
-                                : "Cannot write " + to + ": " + Reason(errno);
-  } else if (fstat(out, &to_st) != 0) {
-    failure = "Cannot write " + to + ": " + Reason(errno);
-  } else if (to_st.st_dev == from_st.st_dev && to_st.st_ino == from_st.st_ino) {
+  int error = 0;
+  if (S_ISREG(to_st.st_mode) && SameFile(to_st, from_st)) {
     failure = "The file cannot be copied onto itself.";
+  } else if ((error = Unlink(to_path)) != 0 && !NotFound(error)) {
+    failure = error == EISDIR ? "Cannot replace the folder " + to
+                              : "Cannot replace " + to + ": " + Reason(error);
   } else {
-    // An empty target is not truncated: on ext4 a truncation makes the
-    // close start writing the whole new content out at once.
-    int error = to_st.st_size == 0 || ftruncate(out, 0) == 0 ? 0 : errno;
-    if (error == 0) error = CopyContents(in, out, from_st.st_size);
-    if (close(out) != 0 && error == 0) error = errno;
-    out = -1;
-    if (error != 0) {
-      unlink(to_path.c_str());  // no partial copy is left behind
-      failure = "Cannot copy " + from + " to " + to + ": " + Reason(error);
+    const int mode = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    out = open(to_path.c_str(), mode, 0666);
+    if (out < 0 && NotFound(errno)) {
+      if (const std::optional<std::string> path = PathForWriting(to)) {
+        to_path = *path;
+        out = open(to_path.c_str(), mode, 0666);
+      } else {
+        errno = ENOENT;
+      }
+    }
+    if (out < 0) {
+      failure = NotFound(errno) ? "The system cannot find the path " + to
+                                : "Cannot write " + to + ": " + Reason(errno);
+    } else {
+      error = CopyContents(in, out, from_st.st_size);
+      if (close(out) != 0 && error == 0) error = errno;
+      if (error != 0) {
+        unlink(to_path.c_str());  // no partial copy is left behind
+        failure = "Cannot copy " + from + " to " + to + ": " + Reason(error);
+      } else {
+        MakeAliases(to_path);
+      }
     }
   }
-  if (out >= 0) close(out);
   close(in);
   if (!failure.empty()) return Failure(message, failure);
   return 0;
@@ -167,16 +230,10 @@ int MoveFile(const std::string& from, const std::string& to,
   // Another file system: copy beside the target under a temporary name, then
   // rename that over the target, so that the target is never partial.
   // (The kernel tells EXDEV before it looks for the source.)
-  const int in = OpenToRead(from, &from_path);
-  if (in < 0 && errno == ENOENT)
-    return Failure(message, "The system cannot find the file " + from);
   struct stat st;
-  if (in < 0 || fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int error = in < 0 ? errno : EISDIR;
-    if (in >= 0) close(in);
-    return Failure(message,
-                   "Cannot move " + from + " to " + to + ": " + Reason(error));
-  }
+  std::string failure;
+  const int in = OpenToRead(from, &from_path, &st, &failure);
+  if (in < 0) return Failure(message, failure);
   const std::size_t slash = to_path.rfind('/');
   const std::string temporary =
       (slash == std::string::npos ? "" : to_path.substr(0, slash + 1)) +
@@ -201,4 +258,34 @@ int MoveFile(const std::string& from, const std::string& to,
     return Failure(message, "Moved " + from + " to " + to +
                                 " but cannot delete it: " + Reason(errno));
   return 0;
+}
+
+std::string WorkingFileObstacle(const std::string& name) {
+  const std::string path = PosixSeparators(name);
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string part = path.substr(folder.size());
+  struct stat exact;
+  const bool there = lstat(path.c_str(), &exact) == 0;
+  if (there && S_ISDIR(exact.st_mode))
+    return name +
+           " in the working folder is a folder, not a file that "
+           "answergen may replace";
+  for (const std::string& other : EntriesIgnoringCase(folder, part)) {
+    struct stat st;
+    if (other == part || lstat((folder + other).c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode))
+      return other +
+             " in the working folder is a folder, and on Windows it "
+             "is the working file " +
+             name;
+    if (!there || !SameFile(st, exact))
+      return other +
+             " in the working folder is a file of yours whose name "
+             "differs from the working file " +
+             name +
+             " only in case (on Windows they are one file); rename or move it";
+  }
+  return "";
 }

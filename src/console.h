@@ -17,8 +17,13 @@ struct Console {
   /// it (not so when it is closed, or a pipe whose reader has gone).
   virtual bool OutputIntact() const = 0;
 
+  /// Returns whether the console's window is the tool's own, one that closes
+  /// when the tool ends (started by a double-click): a message then needs a
+  /// key to stay readable.
+  virtual bool OwnWindow() const = 0;
+
   /// Waits for one keystroke, unechoed, without waiting for a line. Returns
-  /// when a key came, at the end of input, or when a stop was asked for.
+  /// when a key came, at the end of input, or when a stop signal came.
   virtual void WaitForKey() = 0;
 };
 

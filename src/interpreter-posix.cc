@@ -1,11 +1,16 @@
 #include "interpreter-posix.h"
 
+#include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <optional>
@@ -22,11 +27,18 @@ extern char** environ;
 namespace {
 
 volatile sig_atomic_t g_stop_signal = 0;
+volatile sig_atomic_t g_stops = 0;  // how many stop signals came
 volatile sig_atomic_t g_child = 0;
 
+// A stopped program cannot act on a signal: it is continued as well.
 void OnStopSignal(int signal) {
-  g_stop_signal = signal;
-  if (g_child > 0) kill(static_cast<pid_t>(g_child), signal);
+  if (g_stop_signal == 0) g_stop_signal = signal;
+  g_stops = g_stops + 1;
+  const pid_t child = static_cast<pid_t>(g_child);
+  if (child > 0) {
+    kill(child, signal);
+    kill(child, SIGCONT);
+  }
 }
 
 void WriteErrorLine(const std::string& line) {
@@ -53,13 +65,36 @@ std::optional<std::string> FindFile(const std::string& name) {
   return std::nullopt;
 }
 
+// The folder a Windows name means: as written, else found ignoring case.
+std::optional<std::string> FindFolder(const std::string& name) {
+  const std::string path = PosixSeparators(name);
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0)
+    return S_ISDIR(st.st_mode) ? std::optional(path) : std::nullopt;
+  std::optional<std::string> found = FindIgnoringCase(name);
+  if (found && stat(found->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return found;
+  return std::nullopt;
+}
+
+// The folders a program is looked for in: PATH, or the system's default
+// path where PATH is not set.
+std::string SearchPath() {
+  if (const char* path = getenv("PATH")) return path;
+  std::string path(confstr(_CS_PATH, nullptr, 0), '\0');
+  if (!path.empty()) {
+    confstr(_CS_PATH, &path[0], path.size());
+    path.pop_back();  // the terminator
+  }
+  return path;
+}
+
 // The file a program name starts: NAME.exe in the working folder, else NAME
 // on PATH; a name with a folder part is taken from the working folder.
 std::optional<std::string> FindProgram(const std::string& name) {
   if (std::optional<std::string> exe = FindFile(name + ".exe")) return exe;
   if (name.find_first_of("\\/") != std::string::npos) return FindFile(name);
-  const char* path = getenv("PATH");
-  std::string folders = path ? path : "";
+  const std::string folders = SearchPath();
   size_t start = 0;
   for (;;) {
     const size_t end = folders.find(':', start);
@@ -122,7 +157,10 @@ int Spawn(const std::string& file, char* const* argv, pid_t* pid) {
       posix_spawn(pid, file.c_str(), nullptr, &attributes, argv, environ);
   if (error == 0) {
     g_child = *pid;
-    if (g_stop_signal != 0) kill(*pid, g_stop_signal);
+    if (g_stop_signal != 0) {
+      kill(*pid, g_stop_signal);
+      kill(*pid, SIGCONT);
+    }
   }
   posix_spawnattr_destroy(&attributes);
   return error;
@@ -134,25 +172,130 @@ std::string Describe(int signal) {
          (name ? " (" + std::string(name) + ")" : "");
 }
 
+void Pause(long nanoseconds) {
+  struct timespec pause = {0, nanoseconds};
+  nanosleep(&pause, nullptr);
+}
+
+double Now() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) +
+         static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Kills every child of this process (programs a finished program left
+// behind come to it as their subreaper). Returns how many it found.
+int KillChildren() {
+  int found = 0;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return 0;
+  while (const struct dirent* task = readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    const std::string path =
+        std::string("/proc/self/task/") + task->d_name + "/children";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+      text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find(' ', at);
+      const long pid = strtol(text.substr(at, end - at).c_str(), nullptr, 10);
+      if (pid > 0 && kill(static_cast<pid_t>(pid), SIGKILL) == 0) ++found;
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+  }
+  closedir(tasks);
+  return found;
+}
+
+// Ends and reaps whatever the last program left running, its own children
+// and theirs, which come to this process as their subreaper one generation
+// at a time.
+void EndLeftovers() {
+  for (;;) {
+    int status;
+    const pid_t reaped = waitpid(-1, &status, WNOHANG);
+    if (reaped > 0 || (reaped < 0 && errno == EINTR)) continue;
+    if (reaped < 0) return;  // no child is left
+    if (KillChildren() > 0) {
+      while (waitpid(-1, &status, 0) < 0 && errno == EINTR) {
+      }
+    } else {
+      Pause(1000000);  // one is on its way to this process
+    }
+  }
+}
+
+// Waits for the program and everything it left running. After a stop the
+// program has a second to end on the signal, less when a second stop comes;
+// then it is killed. Returns the wait status, or -1 when the wait failed.
+int WaitFor(pid_t pid) {
+  int status = 0;
+  double deadline = 0;
+  bool killed = false;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, g_stop_signal ? WNOHANG : 0);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
+      g_child = 0;
+      kill(pid, SIGKILL);
+      EndLeftovers();
+      return -1;
+    }
+    if (g_stop_signal == 0 || killed) continue;
+    if (deadline == 0) deadline = Now() + 1;
+    if (Now() >= deadline || g_stops > 1) {
+      kill(pid, SIGKILL);
+      killed = true;
+    } else {
+      Pause(5000000);
+    }
+  }
+  g_child = 0;
+  EndLeftovers();
+  return status;
+}
+
 }  // namespace
+
+constexpr int PosixInterpreter::kCaught[];
 
 PosixInterpreter::PosixInterpreter() {
   g_stop_signal = 0;
+  g_stops = 0;
   struct sigaction action;
   memset(&action, 0, sizeof action);
-  action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &old_int_);
-  sigaction(SIGTERM, &action, &old_term_);
+  for (size_t i = 0; i < sizeof kCaught / sizeof kCaught[0]; ++i) {
+    sigaction(kCaught[i], nullptr, &old_[i]);
+    // Under nohup a closed terminal is meant not to stop the run.
+    const bool optional = kCaught[i] == SIGHUP || kCaught[i] == SIGQUIT;
+    if (optional && old_[i].sa_handler == SIG_IGN) continue;
+    action.sa_handler = OnStopSignal;
+    sigaction(kCaught[i], &action, nullptr);
+  }
   // A closed standard output must not end the run half-way.
   action.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &action, &old_pipe_);
+  // An ignored SIGCHLD, inherited from the parent, would leave no status to
+  // wait for.
+  action.sa_handler = SIG_DFL;
+  sigaction(SIGCHLD, &action, &old_child_);
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
 }
 
 PosixInterpreter::~PosixInterpreter() {
-  sigaction(SIGINT, &old_int_, nullptr);
-  sigaction(SIGTERM, &old_term_, nullptr);
+  if (lock_ >= 0) close(lock_);
+  for (size_t i = 0; i < sizeof kCaught / sizeof kCaught[0]; ++i)
+    sigaction(kCaught[i], &old_[i], nullptr);
   sigaction(SIGPIPE, &old_pipe_, nullptr);
+  sigaction(SIGCHLD, &old_child_, nullptr);
 }
 
 int PosixInterpreter::Run(const std::string& command) {
@@ -185,45 +328,101 @@ int PosixInterpreter::StartProgram(std::vector<std::string> words) {
     if (std::optional<std::string> path = FindFile(words[i])) words[i] = *path;
   }
   if (EqualsIgnoringCase(words[0], "fpc")) NameFpcOutput(&words);
+  // NAME.exe as written is tried straight away; only where it is not there
+  // is it looked for by the other rules.
+  const std::string shown = words[0];
+  const std::string exe = RunnablePath(PosixSeparators(shown + ".exe"));
+  if (IsRegularFile(exe)) return Start(exe, shown, std::move(words));
+  const std::optional<std::string> program = FindProgram(words[0]);
+  if (!program) {
+    std::string line = "'" + words[0] + "' is not recognized as a command";
+    if (EqualsIgnoringCase(words[0], "fpc"))
+      line += "; install Free Pascal (Debian: apt-get install fp-compiler)";
+    WriteErrorLine(line);
+    return 9009;
+  }
+  return Start(RunnablePath(*program), shown, std::move(words));
+}
+
+int PosixInterpreter::RunProgram(const std::string& name) {
+  const std::string exe = RunnablePath(PosixSeparators(name + ".exe"));
+  if (!IsRegularFile(exe)) {
+    WriteErrorLine("'" + name + ".exe' is not in the working folder");
+    return 9009;
+  }
+  return Start(exe, name, {name});
+}
+
+int PosixInterpreter::Start(const std::string& file, const std::string& shown,
+                            std::vector<std::string> words) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(&word[0]);
   argv.push_back(nullptr);
-
-  // NAME.exe as written is tried straight away; only where it is not there
-  // is it looked for by the other rules.
   pid_t pid = 0;
-  int error = Spawn(RunnablePath(PosixSeparators(words[0] + ".exe")),
-                    argv.data(), &pid);
-  if (error == ENOENT || error == ENOTDIR) {
-    const std::optional<std::string> program = FindProgram(words[0]);
-    if (!program) {
-      std::string line = "'" + words[0] + "' is not recognized as a command";
-      if (EqualsIgnoringCase(words[0], "fpc"))
-        line += "; install Free Pascal (Debian: apt-get install fp-compiler)";
-      WriteErrorLine(line);
-      return 9009;
-    }
-    error = Spawn(RunnablePath(*program), argv.data(), &pid);
-  }
+  const int error = Spawn(file, argv.data(), &pid);
   if (error == ECANCELED) return 128 + g_stop_signal;
   if (error != 0) {
-    WriteErrorLine("'" + words[0] + "' cannot be started: " + strerror(error));
+    WriteErrorLine("'" + shown + "' cannot be started: " + strerror(error));
     return 126;
   }
-
-  int wait_status = 0;
-  while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+  const int wait_status = WaitFor(pid);
+  if (wait_status == -1) {
+    WriteErrorLine("'" + shown +
+                   "' could not be waited for: " + strerror(errno));
+    return 1;
   }
-  g_child = 0;
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   const int signal = WTERMSIG(wait_status);
-  if (signal != g_stop_signal)  // a stop the user asked for is no news
-    WriteErrorLine("'" + words[0] + "' was ended by " + Describe(signal));
+  if (g_stop_signal == 0)  // a stop the user asked for is no news
+    WriteErrorLine("'" + shown + "' was ended by " + Describe(signal));
   return 128 + signal;
 }
 
 bool PosixInterpreter::FileExists(const std::string& name) {
   return FindFile(name).has_value();
+}
+
+bool PosixInterpreter::Remove(const std::string& name) {
+  std::string ignored;
+  return DeleteFile(name, &ignored) == 0;
+}
+
+std::string PosixInterpreter::Obstacle(const std::string& name) {
+  return WorkingFileObstacle(name);
+}
+
+std::optional<std::vector<std::string>> PosixInterpreter::Folders(
+    const std::string& folder) {
+  const std::optional<std::string> path = FindFolder(folder);
+  if (!path) return std::nullopt;
+  return SubFolders(*path);
+}
+
+// The lock is the task folder's, which the run never makes or removes and
+// which both names of one problem find; flock leaves nothing behind and
+// ends with the process, however it ends. Without a task folder (an empty
+// range) the source's is taken instead.
+LockResult PosixInterpreter::Lock(const std::string& problem,
+                                  const std::string& source, bool wait,
+                                  std::string* error) {
+  if (lock_ < 0) {
+    std::optional<std::string> path = FindFolder(problem);
+    if (!path) path = FindFile(source);
+    if (!path) return LockResult::kTaken;  // nothing here to share
+    lock_ = open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (lock_ < 0) {
+      *error = "cannot open " + *path + " to lock it: " + strerror(errno);
+      return LockResult::kFailed;
+    }
+  }
+  while (flock(lock_, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+    if (errno == EWOULDBLOCK && !wait) return LockResult::kBusy;
+    if (errno == EINTR && g_stop_signal == 0) continue;
+    *error = errno == EINTR ? "stopped while waiting"
+                            : "cannot lock " + problem + ": " + strerror(errno);
+    return LockResult::kFailed;
+  }
+  return LockResult::kTaken;
 }
 
 StopRequest PosixInterpreter::Stop() const {
@@ -232,6 +431,10 @@ StopRequest PosixInterpreter::Stop() const {
       return StopRequest::kNone;
     case SIGINT:
       return StopRequest::kInterrupt;
+    case SIGHUP:
+      return StopRequest::kHangUp;
+    case SIGQUIT:
+      return StopRequest::kQuit;
     default:
       return StopRequest::kTerminate;
   }

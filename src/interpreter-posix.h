@@ -5,6 +5,7 @@
 #define ANSWERGEN_INTERPRETER_POSIX_H_
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -13,19 +14,34 @@
 
 class PosixInterpreter : public CommandInterpreter {
  public:
-  /// Catches SIGINT and SIGTERM for as long as it lives: they stop the run
-  /// and are passed on to the program that is running.
+  /// For as long as it lives: SIGINT, SIGTERM, and SIGHUP and SIGQUIT unless
+  /// they were ignored at the start, stop the run and are passed on to the
+  /// program that is running; SIGCHLD is at its default; and the process is
+  /// the subreaper of everything it starts, so that nothing a program leaves
+  /// running outlives it.
   PosixInterpreter();
   ~PosixInterpreter() override;
 
   int Run(const std::string& command) override;
+  int RunProgram(const std::string& name) override;
   bool FileExists(const std::string& name) override;
+  bool Remove(const std::string& name) override;
+  std::string Obstacle(const std::string& name) override;
+  std::optional<std::vector<std::string>> Folders(
+      const std::string& folder) override;
+  LockResult Lock(const std::string& problem, const std::string& source,
+                  bool wait, std::string* error) override;
   StopRequest Stop() const override;
 
  private:
   int StartProgram(std::vector<std::string> words);
+  int Start(const std::string& file, const std::string& shown,
+            std::vector<std::string> words);
 
-  struct sigaction old_int_, old_term_, old_pipe_;
+  static constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  struct sigaction old_[sizeof kCaught / sizeof kCaught[0]];
+  struct sigaction old_pipe_, old_child_;
+  int lock_ = -1;
 };
 
 #endif  // ANSWERGEN_INTERPRETER_POSIX_H_

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ascii.h"
+
 namespace {
 
 const char kCompile[] = "fpc %s %s";
@@ -12,11 +14,13 @@ const char kStoreAnswer[] = "move %s.OUT %s\\Test%02d\\%s%s";
 const char kRemoveProgram[] = "del %s.exe";
 const char kRemoveObject[] = "del %s.o";
 const char kRemoveInput[] = "del %s.INP";
-const char kRemoveOutput[] = "del %s.OUT";
 const char kTestHeading[] = "\nThuc hien Test%02d:\n";
 
 const char kProgramFile[] = "%s.exe";
+const char kObjectFile[] = "%s.o";
+const char kWorkingInputFile[] = "%s.INP";
 const char kOutputFile[] = "%s.OUT";
+const char kTestFolder[] = "Test%02d";
 const char kInputFile[] = "%s\\Test%02d\\%s.INP";
 const char kAnswerFile[] = "%s\\Test%02d\\%s%s";
 
@@ -76,7 +80,7 @@ std::string Fill(const char* pattern, std::initializer_list<Field> fields) {
 }
 
 bool NeedsQuotes(const std::string& word) {
-  return word.find_first_of(" \t&|<>^(),;=") != std::string::npos;
+  return word.find_first_of(" \t&|<>^(),;=+") != std::string::npos;
 }
 
 std::string ComposeCommand(const char* pattern,
@@ -114,10 +118,6 @@ std::string FetchInputCommand(const Job& job, std::int64_t test) {
                         {job.problem, test, job.problem, job.problem});
 }
 
-std::string RunSolutionCommand(const Job& job) {
-  return ComposeCommand("%s", {job.problem});
-}
-
 std::string StoreAnswerCommand(const Job& job, std::int64_t test) {
   return ComposeCommand(kStoreAnswer, {job.problem, job.problem, test,
                                        job.problem, job.answer_suffix});
@@ -135,12 +135,16 @@ std::string RemoveInputCommand(const Job& job) {
   return ComposeCommand(kRemoveInput, {job.problem});
 }
 
-std::string RemoveOutputCommand(const Job& job) {
-  return ComposeCommand(kRemoveOutput, {job.problem});
-}
-
 std::string ProgramFile(const Job& job) {
   return Fill(kProgramFile, {job.problem});
+}
+
+std::string ObjectFile(const Job& job) {
+  return Fill(kObjectFile, {job.problem});
+}
+
+std::string WorkingInputFile(const Job& job) {
+  return Fill(kWorkingInputFile, {job.problem});
 }
 
 std::string OutputFile(const Job& job) {
@@ -153,6 +157,37 @@ std::string InputFile(const Job& job, std::int64_t test) {
 
 std::string AnswerFile(const Job& job, std::int64_t test) {
   return Fill(kAnswerFile, {job.problem, test, job.problem, job.answer_suffix});
+}
+
+std::string TestFolder(std::int64_t test) { return Fill(kTestFolder, {test}); }
+
+std::optional<std::int64_t> TestNumber(const std::string& folder) {
+  const std::size_t prefix = 4;  // "Test"
+  if (folder.size() <= prefix ||
+      !EqualsIgnoringCase(folder.substr(0, prefix), "Test"))
+    return std::nullopt;
+  std::size_t i = prefix;
+  const bool negative = folder[i] == '-';
+  if (negative) ++i;
+  if (i == folder.size() || folder.size() - i > 10) return std::nullopt;
+  std::int64_t number = 0;
+  for (; i < folder.size(); ++i) {
+    if (folder[i] < '0' || folder[i] > '9') return std::nullopt;
+    number = number * 10 + (folder[i] - '0');
+  }
+  if (negative) number = -number;
+  if (!EqualsIgnoringCase(TestFolder(number), folder)) return std::nullopt;
+  return number;
+}
+
+std::string StatusText(int status) {
+  if (status >= 0) return std::to_string(status);
+  static const char kHex[] = "0123456789ABCDEF";
+  std::uint32_t value = static_cast<std::uint32_t>(status);
+  std::string hex = "0x00000000";
+  for (std::size_t i = hex.size(); i > 2; --i, value >>= 4)
+    hex[i - 1] = kHex[value & 0xF];
+  return hex;
 }
 
 std::string TestHeading(std::int64_t test) {
@@ -184,9 +219,10 @@ std::string HelpText() {
          "\n"
          "Example: answergen SUM.PAS 10 1 .OUT \"-O2\"\n"
          "\n"
-         "Exit status: 0 when every test got its answer, 1 when the compile\n"
-         "failed or a test got none, 2 for bad arguments, 130 when\n"
-         "interrupted.\n";
+         "Exit status: 0 when every test got its answer; 1 when the compile\n"
+         "failed, a test got none, or the working folder was not fit for a\n"
+         "run; 2 for bad arguments; 129, 130, 131 and 143 when stopped by a\n"
+         "closed terminal, Ctrl+C, a quit request or a termination request.\n";
 }
 
 std::string VersionText() { return "answergen " ANSWERGEN_VERSION "\n"; }

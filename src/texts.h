@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "args.h"
@@ -44,18 +45,30 @@ bool NeedsQuotes(const std::string& word);
 std::string CompileCommand(const Job& job);
 std::string ClearAnswerCommand(const Job& job, std::int64_t test);
 std::string FetchInputCommand(const Job& job, std::int64_t test);
-std::string RunSolutionCommand(const Job& job);
 std::string StoreAnswerCommand(const Job& job, std::int64_t test);
 std::string RemoveProgramCommand(const Job& job);
 std::string RemoveObjectCommand(const Job& job);
 std::string RemoveInputCommand(const Job& job);
-std::string RemoveOutputCommand(const Job& job);
 
-// Names of the files a run checks for.
-std::string ProgramFile(const Job& job);  // P.exe
-std::string OutputFile(const Job& job);   // P.OUT
+// Names of the files and folders a run checks for.
+std::string ProgramFile(const Job& job);       // P.exe
+std::string ObjectFile(const Job& job);        // P.o
+std::string WorkingInputFile(const Job& job);  // P.INP
+std::string OutputFile(const Job& job);        // P.OUT
 std::string InputFile(const Job& job, std::int64_t test);
 std::string AnswerFile(const Job& job, std::int64_t test);
+
+/// Returns the name of a test's folder: Test and the number, at least two
+/// digits.
+std::string TestFolder(std::int64_t test);
+
+/// Returns the number of the test whose folder this is (its name as
+/// TestFolder makes it, ignoring case), or nothing.
+std::optional<std::int64_t> TestNumber(const std::string& folder);
+
+/// Returns a program's status as it is shown: in decimal, or in hex where
+/// it is a Windows NTSTATUS (0xC0000005).
+std::string StatusText(int status);
 
 // Messages on standard output.
 std::string TestHeading(std::int64_t test);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 #include "interpreter-posix.h"
@@ -63,10 +64,10 @@ TEST_F(InterpreterTest, DelRemovesAFileFoundIgnoringCase) {
   EXPECT_EQ(Entries("SUM/Test01"), std::vector<std::string>{"SUM.INP"});
 }
 
-TEST_F(InterpreterTest, DelRefusesMissingFilesAndFolders) {
+TEST_F(InterpreterTest, DelOfNothingSucceedsQuietlyAndRefusesFolders) {
   std::string error;
-  EXPECT_NE(Run("del SUM\\Test01\\SUM.OUT", &error), 0);
-  EXPECT_EQ(error, "Could Not Find SUM\\Test01\\SUM.OUT\n");
+  EXPECT_EQ(Run("del SUM\\Test01\\SUM.OUT", &error), 0);
+  EXPECT_EQ(error, "");
   Write("SUM/Test01/SUM.INP", "in");
   EXPECT_NE(Run("del SUM\\Test01", &error), 0);
   EXPECT_NE(error.find("folder"), std::string::npos);
@@ -78,9 +79,11 @@ TEST_F(InterpreterTest, DelRefusesMissingFilesAndFolders) {
 TEST_F(InterpreterTest, NamesMatchingInSeveralCasesAreNotGuessed) {
   Write("a/SUM.OUT", "1");
   Write("a/sum.out", "2");
-  EXPECT_NE(Run("del a\\Sum.Out"), 0);
+  EXPECT_EQ(Run("del a\\Sum.Out"), 0);
   EXPECT_EQ(Entries("a"), (std::vector<std::string>{"SUM.OUT", "sum.out"}));
+  EXPECT_FALSE(sh_.FileExists("a\\Sum.Out"));
   EXPECT_EQ(Run("del a\\sum.out"), 0);
+  EXPECT_EQ(Entries("a"), (std::vector<std::string>{"SUM.OUT"}));
 }
 
 TEST_F(InterpreterTest, CopyReplacesTheTargetWithoutAsking) {
@@ -96,15 +99,73 @@ TEST_F(InterpreterTest, CopyReplacesTheTargetWithoutAsking) {
 TEST_F(InterpreterTest, CopyAndMoveNameTheirTargetAsWritten) {
   Write("A.TXT", "a");
   Write("dir/x", "x");
-  EXPECT_EQ(Run("copy a.txt New.Txt"), 0);
-  EXPECT_EQ(Run("copy A.TXT DIR\\Copy.Txt"), 0);
+  EXPECT_EQ(Run("copy a.txt DIR\\Copy.Txt"), 0);
   EXPECT_EQ(Run("move DIR\\X Moved"), 0);
-  EXPECT_EQ(Entries("."),
-            (std::vector<std::string>{"A.TXT", "Moved", "New.Txt", "dir"}));
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"A.TXT", "Moved", "dir"}));
   EXPECT_EQ(Entries("dir"), std::vector<std::string>{"Copy.Txt"});
-  EXPECT_EQ(Read("New.Txt"), "a");
   EXPECT_EQ(Read("dir/Copy.Txt"), "a");
   EXPECT_EQ(Read("Moved"), "x");
+}
+
+// A solution written on Windows opens its input in whatever case its author
+// typed: a copy in the working folder answers in lower and upper case too.
+TEST_F(InterpreterTest, CopyHereAnswersInLowerAndUpperCase) {
+  Write("T\u1ed4NG/Test01/T\u1ed4NG.INP", "1 2\n");
+  EXPECT_EQ(Run("copy T\u1ed4NG\\Test01\\T\u1ed4NG.INP T\u1ed4NG.INP"), 0);
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{
+                              "T\u1ed4NG", "T\u1ed4NG.INP", "t\u1ed5ng.inp"}));
+  EXPECT_EQ(Read("t\u1ed5ng.inp"), "1 2\n");
+  // A name of the user's is left alone, and del takes only the copy's own.
+  Write("x.inp", "mine");
+  EXPECT_EQ(Run("copy T\u1ed4NG.INP x.INP"), 0);
+  EXPECT_EQ(Read("x.inp"), "mine");
+  EXPECT_EQ(Read("X.INP"), "1 2\n");
+  EXPECT_EQ(Run("del T\u1ed4NG.INP"), 0);
+  EXPECT_EQ(Run("del x.INP"), 0);
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"T\u1ed4NG", "x.inp"}));
+}
+
+// The working copy is a new file: a link at its name goes, never its
+// target.
+TEST_F(InterpreterTest, CopyReplacesLinksInsteadOfWritingThrough) {
+  Write("SUM/Test01/SUM.INP", "one\n");
+  Write("SUM/Test03/SUM.INP", "three\n");
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"symbolic link",
+       [] { fs::create_symlink("SUM/Test03/SUM.INP", "SUM.INP"); }},
+      {"hard link",
+       [] { fs::create_hard_link("SUM/Test03/SUM.INP", "SUM.INP"); }},
+      {"dangling link",
+       [] { fs::create_symlink("SUM/Test03/NEW", "SUM.INP"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    EXPECT_EQ(Run("copy SUM\\Test01\\SUM.INP SUM.INP"), 0);
+    EXPECT_EQ(Read("SUM.INP"), "one\n");
+    EXPECT_EQ(Read("sum.inp"), "one\n");
+    EXPECT_EQ(Read("SUM/Test03/SUM.INP"), "three\n");
+    EXPECT_EQ(Entries("SUM/Test03"), std::vector<std::string>{"SUM.INP"});
+    EXPECT_FALSE(fs::is_symlink("SUM.INP"));
+    EXPECT_EQ(Run("del SUM.INP"), 0);
+    EXPECT_EQ(Entries("."), std::vector<std::string>{"SUM"});
+  }
+}
+
+TEST_F(InterpreterTest, CopyRefusesWhatIsNoFileWithoutOpeningIt) {
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  fs::create_symlink("/dev/zero", "zero");
+  fs::create_directory("dir");
+  Write("SUM.INP", "old");
+  for (const char* from : {"pipe", "zero", "dir"}) {
+    std::string error;
+    EXPECT_NE(Run(std::string("copy ") + from + " SUM.INP", &error), 0);
+    EXPECT_NE(error.find(from), std::string::npos) << error;
+    EXPECT_EQ(Read("SUM.INP"), "old");
+  }
 }
 
 TEST_F(InterpreterTest, CopyFailuresLeaveTheTargetAlone) {
@@ -160,7 +221,9 @@ TEST_F(InterpreterTest, QuotedWordsAreOneNameAndNothingElseIsSpecial) {
   EXPECT_EQ(Read("my sum.INP"), "in");
   EXPECT_EQ(Run("del a&b|c>d"), 0);
   EXPECT_EQ(Run("del $HOME"), 0);
-  EXPECT_EQ(Entries("."), (std::vector<std::string>{"MY SUM", "my sum.INP"}));
+  EXPECT_EQ(Entries("."),
+            (std::vector<std::string>{"MY SUM", "MY SUM.INP", "my sum.INP",
+                                      "my sum.inp"}));
 }
 
 TEST_F(InterpreterTest, StartsNameDotExeHereThenNameOnThePath) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -15,8 +16,9 @@ using Log = std::vector<std::string>;
 // An interpreter over a pretend folder: del, copy and move work on a map of
 // names to contents, fpc makes P.exe for a source P.PAS, and the solution P
 // does what its input P.INP says: "ok N" answers "N", "fail" writes a partial
-// answer and ends with 3, "silent" writes nothing, "interrupt" and "terminate"
-// ask the run to stop.
+// answer and ends with 3, "crash" ends with an NTSTATUS, "silent" writes
+// nothing, "interrupt", "terminate", "hangup" and "quit" ask the run to stop.
+// Folders are the folder parts of the files' names, and those in `folders`.
 class FakeInterpreter : public CommandInterpreter {
  public:
   explicit FakeInterpreter(Log* log) : log_(log) {}
@@ -46,25 +48,33 @@ class FakeInterpreter : public CommandInterpreter {
       files.erase(w[1]);
       return 0;
     }
-    if (w.size() != 1) return 9009;
-    const auto found = files.find(w[0] + ".INP");
+    return 9009;
+  }
+
+  int RunProgram(const std::string& name) override {
+    log_->push_back("start " + name);
+    const auto found = files.find(name + ".INP");
     const std::string input = found == files.end() ? "" : found->second;
-    std::string& output = files[w[0] + ".OUT"];
+    std::string& output = files[name + ".OUT"];
     if (input.rfind("ok ", 0) == 0) {
       output = input.substr(3);
       return 0;
     }
-    if (input == "fail") {
+    if (input == "fail" || input == "crash") {
       output = "partial";
-      return 3;
+      return input == "fail" ? 3 : static_cast<int>(0xC0000005u);
     }
-    if (input == "interrupt" || input == "terminate") {
-      stop = input == "interrupt" ? StopRequest::kInterrupt
-                                  : StopRequest::kTerminate;
+    const std::map<std::string, StopRequest> stops = {
+        {"interrupt", StopRequest::kInterrupt},
+        {"terminate", StopRequest::kTerminate},
+        {"hangup", StopRequest::kHangUp},
+        {"quit", StopRequest::kQuit}};
+    if (stops.count(input)) {
+      stop = stops.at(input);
       output = "partial";
       return 130;
     }
-    files.erase(w[0] + ".OUT");
+    files.erase(name + ".OUT");
     return 0;  // "silent"
   }
 
@@ -72,12 +82,57 @@ class FakeInterpreter : public CommandInterpreter {
     return files.count(name) > 0;
   }
 
+  bool Remove(const std::string& name) override {
+    log_->push_back("remove " + name);
+    if (undeletable.count(name) && files.count(name)) return false;
+    files.erase(name);
+    return true;
+  }
+
+  std::string Obstacle(const std::string& name) override {
+    return obstacles.count(name) ? name + " is a folder" : "";
+  }
+
+  std::optional<std::vector<std::string>> Folders(
+      const std::string& folder) override {
+    std::set<std::string> found;
+    for (const std::string& path : folders)
+      if (path.rfind(folder + "\\", 0) == 0)
+        found.insert(path.substr(folder.size() + 1));
+    for (const auto& [path, text] : files) {
+      const std::size_t end = path.find('\\', folder.size() + 1);
+      if (path.rfind(folder + "\\", 0) == 0 && end != std::string::npos)
+        found.insert(path.substr(folder.size() + 1, end - folder.size() - 1));
+    }
+    if (found.empty() && !folders.count(folder)) return std::nullopt;
+    return std::vector<std::string>(found.begin(), found.end());
+  }
+
+  LockResult Lock(const std::string& problem, const std::string&, bool wait,
+                  std::string* error) override {
+    log_->push_back(std::string(wait ? "wait for" : "lock") + " " + problem);
+    if (lock_fails) {
+      *error = "cannot lock " + problem;
+      return LockResult::kFailed;
+    }
+    if (busy && !wait) return LockResult::kBusy;
+    if (stop_while_waiting && wait) {
+      stop = StopRequest::kInterrupt;
+      *error = "stopped";
+      return LockResult::kFailed;
+    }
+    return LockResult::kTaken;
+  }
+
   StopRequest Stop() const override { return stop; }
 
   std::map<std::string, std::string> files;
+  std::set<std::string> folders;  // folders without files
   std::set<std::string> refuse_moves_to;
   std::set<std::string> undeletable;
+  std::set<std::string> obstacles;
   bool quiet_failures = false;  // del and move fail with status 0
+  bool busy = false, lock_fails = false, stop_while_waiting = false;
   int compile_status = 0;
   bool compile_makes_program = true;
   StopRequest stop = StopRequest::kNone;
@@ -96,12 +151,14 @@ class FakeConsole : public Console {
     log_->push_back("err " + text);
   }
   bool OutputIntact() const override { return intact; }
+  bool OwnWindow() const override { return own_window; }
   void WaitForKey() override {
     log_->push_back("key");
     if (interrupt_wait) sh_->stop = StopRequest::kInterrupt;
   }
   bool interrupt_wait = false;
   bool intact = true;
+  bool own_window = false;
 
  private:
   Log* log_;
@@ -123,22 +180,28 @@ Log Concat(std::initializer_list<Log> parts) {
   return all;
 }
 
+// Before the compile: the lock, and whatever stands at the working files'
+// names goes.
+const Log kOpening = {"lock SUM", "remove SUM.exe", "remove SUM.o",
+                      "remove SUM.INP", "remove SUM.OUT"};
+
 // The start of test NN of SUM: its heading, the old answer deleted, its input
-// fetched.
+// fetched as a new file.
 Log TestOpening(const std::string& nn, const std::string& suffix = ".OUT") {
   return {"out \nThuc hien Test" + nn + ":\n - Delete file cu! ",
           "run del SUM\\Test" + nn + "\\SUM" + suffix, "out \n - File Input\n",
-          "run copy SUM\\Test" + nn + "\\SUM.INP SUM.INP"};
+          "remove SUM.INP", "run copy SUM\\Test" + nn + "\\SUM.INP SUM.INP"};
 }
 
 // The commands and messages of one test that gets its answer.
 Log AnsweredTest(const std::string& nn) {
   return Concat({TestOpening(nn),
-                 {"run SUM", "out  - File Output\n",
+                 {"start SUM", "out  - File Output\n",
                   "run move SUM.OUT SUM\\Test" + nn + "\\SUM.OUT"}});
 }
 
-const Log kCleanUp = {"run del SUM.exe", "run del SUM.o", "run del SUM.INP"};
+const Log kCleanUp = {"run del SUM.exe", "run del SUM.o", "run del SUM.INP",
+                      "remove SUM.OUT"};
 const Log kClose = {"out \nChuong trinh da hoan thanh. An Enter de tiep tuc...",
                     "key"};
 
@@ -146,7 +209,7 @@ TEST_F(RunTest, EmptyRangeCompilesCleansUpAndWaits) {
   for (const char* count : {"0", "-4"}) {
     log.clear();
     EXPECT_EQ(RunWith({"SUM.PAS", count, "1", ".OUT", ""}), kExitSuccess);
-    EXPECT_EQ(log, Concat({{"run fpc  SUM.PAS"}, kCleanUp, kClose}));
+    EXPECT_EQ(log, Concat({kOpening, {"run fpc  SUM.PAS"}, kCleanUp, kClose}));
   }
 }
 
@@ -157,7 +220,8 @@ TEST_F(RunTest, TestsEightToTenGetTheirAnswers) {
     sh.files["SUM\\Test" + std::string(nn) + "\\SUM.OUT"] = "old";
   }
   EXPECT_EQ(RunWith({"SUM.PAS", "3", "8", ".OUT", "-O2"}), kExitSuccess);
-  EXPECT_EQ(log, Concat({{"run fpc -O2 SUM.PAS"},
+  EXPECT_EQ(log, Concat({kOpening,
+                         {"run fpc -O2 SUM.PAS"},
                          AnsweredTest("08"),
                          AnsweredTest("09"),
                          AnsweredTest("10"),
@@ -171,7 +235,8 @@ TEST_F(RunTest, NegativeFirstNumberKeepsItsSign) {
   sh.files["SUM\\Test-1\\SUM.INP"] = "ok a";
   sh.files["SUM\\Test00\\SUM.INP"] = "ok b";
   EXPECT_EQ(RunWith({"SUM.PAS", "2", "-1", ".OUT", ""}), kExitSuccess);
-  EXPECT_EQ(log, Concat({{"run fpc  SUM.PAS"},
+  EXPECT_EQ(log, Concat({kOpening,
+                         {"run fpc  SUM.PAS"},
                          AnsweredTest("-1"),
                          AnsweredTest("00"),
                          kCleanUp,
@@ -183,21 +248,35 @@ TEST_F(RunTest, NamesWithBlanksAndOperatorsStayOneWord) {
   EXPECT_EQ(RunWith({"MY & SUM.PAS", "1", "1", ".A B", "-O2 -Sd"}),
             kExitSuccess);
   const Log expected = {
+      "lock MY & SUM",
+      "remove MY & SUM.exe",
+      "remove MY & SUM.o",
+      "remove MY & SUM.INP",
+      "remove MY & SUM.OUT",
       "run fpc -O2 -Sd \"MY & SUM.PAS\"",
       "out \nThuc hien Test01:\n - Delete file cu! ",
       "run del \"MY & SUM\\Test01\\MY & SUM.A B\"",
       "out \n - File Input\n",
+      "remove MY & SUM.INP",
       "run copy \"MY & SUM\\Test01\\MY & SUM.INP\" \"MY & SUM.INP\"",
-      "run \"MY & SUM\"",
+      "start MY & SUM",
       "out  - File Output\n",
       "run move \"MY & SUM.OUT\" \"MY & SUM\\Test01\\MY & SUM.A B\"",
       "run del \"MY & SUM.exe\"",
       "run del \"MY & SUM.o\"",
       "run del \"MY & SUM.INP\"",
+      "remove MY & SUM.OUT",
       kClose[0],
       kClose[1]};
   EXPECT_EQ(log, expected);
   EXPECT_EQ(sh.files["MY & SUM\\Test01\\MY & SUM.A B"], "5");
+}
+
+TEST_F(RunTest, SolutionNamedAfterABuiltInIsStillTheSolution) {
+  sh.files["COPY\\Test01\\COPY.INP"] = "ok 7";
+  EXPECT_EQ(RunWith({"COPY.PAS", "1", "1", ".OUT", ""}), kExitSuccess);
+  EXPECT_NE(std::find(log.begin(), log.end(), "start COPY"), log.end());
+  EXPECT_EQ(sh.files["COPY\\Test01\\COPY.OUT"], "7");
 }
 
 TEST_F(RunTest, FailedCompileTouchesNoTest) {
@@ -213,21 +292,33 @@ TEST_F(RunTest, FailedCompileTouchesNoTest) {
                                   "1); no test was touched\n"
                                 : "err answergen: the compile made no "
                                   "SUM.exe; no test was touched\n";
-    EXPECT_EQ(log, Concat({{"run fpc  SUM.PAS", why}, kCleanUp, kClose}));
+    EXPECT_EQ(log,
+              Concat({kOpening, {"run fpc  SUM.PAS", why}, kCleanUp, kClose}));
     EXPECT_EQ(sh.files["SUM\\Test01\\SUM.OUT"], "old");
   }
+}
+
+TEST_F(RunTest, ProgramLeftFromBeforeNeverAnswers) {
+  // A compile that ends well but links nothing must not run the old one.
+  sh.files = {{"SUM.exe", "old program"}, {"SUM\\Test01\\SUM.INP", "ok 1"}};
+  sh.compile_makes_program = false;
+  EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitFailure);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "start SUM"), 0);
+  EXPECT_FALSE(sh.files.count("SUM\\Test01\\SUM.OUT"));
 }
 
 TEST_F(RunTest, MissingInputStartsNoSolution) {
   sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
   sh.files["SUM\\Test03\\SUM.INP"] = "ok 3";
+  sh.folders = {"SUM\\Test02"};
   EXPECT_EQ(RunWith({"SUM.PAS", "3", "1", ".OUT", ""}), kExitFailure);
   const Log second = Concat(
       {TestOpening("02"),
        {"err answergen: Test02 got no answer: its input SUM\\Test02\\SUM.INP "
         "could not be copied\n",
         "out  - File Output\n"}});
-  EXPECT_EQ(log, Concat({{"run fpc  SUM.PAS"},
+  EXPECT_EQ(log, Concat({kOpening,
+                         {"run fpc  SUM.PAS"},
                          AnsweredTest("01"),
                          second,
                          AnsweredTest("03"),
@@ -235,6 +326,106 @@ TEST_F(RunTest, MissingInputStartsNoSolution) {
                          {"err answergen: 1 of 3 tests got no answer\n"},
                          kClose}));
   EXPECT_FALSE(sh.files.count("SUM\\Test02\\SUM.OUT"));
+}
+
+TEST_F(RunTest, TestsAfterTheLastTestFolderAreNotRun) {
+  sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  sh.files["SUM\\Test02\\SUM.INP"] = "ok 2";
+  sh.folders = {"SUM\\Test2147483646", "SUM\\Test1", "SUM\\other"};
+  EXPECT_EQ(RunWith({"SUM.PAS", "2000000000", "1", ".OUT", ""}), kExitFailure);
+  EXPECT_EQ(log, Concat({kOpening,
+                         {"run fpc  SUM.PAS"},
+                         AnsweredTest("01"),
+                         AnsweredTest("02"),
+                         {"err answergen: Test03 to Test2000000000 have no "
+                          "test folder\n"},
+                         kCleanUp,
+                         {"err answergen: 1999999998 of 2000000000 tests got "
+                          "no answer\n"},
+                         kClose}));
+  log.clear();
+  EXPECT_EQ(RunWith({"SUM.PAS", "3", "1", ".OUT", ""}), kExitFailure);
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "err answergen: Test03 has no test folder\n"),
+            log.end());
+}
+
+// A run that finds its folder unfit says why in one line before it compiles
+// or touches anything, and ends with 1: no transcript, no wait.
+TEST_F(RunTest, UnfitFolderIsRefusedBeforeAnything) {
+  const struct {
+    const char* what;
+    std::function<void(FakeInterpreter&)> make;
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {"no task folder",
+       [](FakeInterpreter&) {},
+       {"SUM.PAS", "2", "1", ".OUT", ""},
+       "answergen: there is no task folder SUM here; no test was touched\n"},
+      {"no test folder in the range",
+       [](FakeInterpreter& fake) { fake.folders = {"SUM\\Test05"}; },
+       {"SUM.PAS", "2", "1", ".OUT", ""},
+       "answergen: SUM has no test folder from Test01 to Test02; no test was "
+       "touched\n"},
+      {"a folder at a working file's name",
+       [](FakeInterpreter& fake) {
+         fake.folders = {"SUM\\Test01"};
+         fake.obstacles = {"SUM.INP"};
+       },
+       {"SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: SUM.INP is a folder; no test was touched\n"},
+      {"a working file that cannot go",
+       [](FakeInterpreter& fake) {
+         fake.folders = {"SUM\\Test01"};
+         fake.files["SUM.o"] = "old";
+         fake.undeletable = {"SUM.o"};
+       },
+       {"SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: SUM.o in the working folder cannot be removed; no test was "
+       "touched\n"},
+      {"a lock that cannot be taken",
+       [](FakeInterpreter& fake) { fake.lock_fails = true; },
+       {"SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: cannot lock SUM; no test was touched\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    sh = FakeInterpreter(&log);
+    c.make(sh);
+    EXPECT_EQ(RunWith(c.args), kExitFailure);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "err " + c.line);
+    for (const std::string& entry : log) {
+      EXPECT_EQ(entry.rfind("run ", 0), std::string::npos) << entry;
+      EXPECT_EQ(entry.rfind("out ", 0), std::string::npos) << entry;
+      EXPECT_NE(entry, "key");
+    }
+  }
+  // Where the window is the tool's own, the line stays until a key.
+  log.clear();
+  sh = FakeInterpreter(&log);
+  console.own_window = true;
+  EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitFailure);
+  EXPECT_EQ(log.back(), "key");
+}
+
+TEST_F(RunTest, SecondRunOfAProblemWaitsForTheFirst) {
+  sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  sh.busy = true;
+  EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitSuccess);
+  EXPECT_EQ(Log(log.begin(), log.begin() + 3),
+            (Log{"lock SUM",
+                 "err answergen: another run of SUM works in this folder; "
+                 "waiting for it to end\n",
+                 "wait for SUM"}));
+
+  log.clear();
+  sh.stop_while_waiting = true;
+  EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitInterrupted);
+  for (const std::string& entry : log)
+    EXPECT_EQ(entry.rfind("run ", 0), std::string::npos) << entry;
 }
 
 TEST_F(RunTest, StaleOutputNeverBecomesAnAnswer) {
@@ -246,20 +437,24 @@ TEST_F(RunTest, StaleOutputNeverBecomesAnAnswer) {
   sh.refuse_moves_to = {"SUM\\Test02\\SUM.OUT"};
   EXPECT_EQ(RunWith({"SUM.PAS", "3", "1", ".OUT", ""}), kExitFailure);
   const Log expected = Concat(
-      {{"run fpc  SUM.PAS"},
+      {kOpening,
+       {"run fpc  SUM.PAS"},
        TestOpening("01"),
-       {"run del SUM.OUT", "run SUM", "out  - File Output\n",
-        "err answergen: Test01 got no answer: SUM wrote no SUM.OUT\n"},
+       {"start SUM", "out  - File Output\n",
+        "err answergen: Test01 got no answer: SUM wrote no SUM.OUT\n",
+        "remove SUM.OUT"},
        TestOpening("02"),
-       {"run SUM", "out  - File Output\n",
+       {"start SUM", "out  - File Output\n",
         "run move SUM.OUT SUM\\Test02\\SUM.OUT",
         "err answergen: Test02 got no answer: SUM.OUT could not be moved to "
         "SUM\\Test02\\SUM.OUT\n"},
        TestOpening("03"),
-       {"run del SUM.OUT", "run SUM", "out  - File Output\n",
+       {"remove SUM.OUT", "start SUM", "out  - File Output\n",
         "err answergen: Test03 got no answer: SUM wrote no SUM.OUT\n",
-        "run del SUM.exe", "run del SUM.o", "run del SUM.INP",
-        "err answergen: 3 of 3 tests got no answer\n", kClose[0], kClose[1]}});
+        "remove SUM.OUT"},
+       kCleanUp,
+       {"err answergen: 3 of 3 tests got no answer\n"},
+       kClose});
   EXPECT_EQ(log, expected);
   EXPECT_FALSE(sh.files.count("SUM\\Test01\\SUM.OUT"));
   EXPECT_FALSE(sh.files.count("SUM\\Test03\\SUM.OUT"));
@@ -268,65 +463,84 @@ TEST_F(RunTest, StaleOutputNeverBecomesAnAnswer) {
 
 TEST_F(RunTest, FailuresThatTheStatusHidesAreSeenInTheFiles) {
   sh.quiet_failures = true;
-  sh.files["SUM.OUT"] = "stale";
-  sh.undeletable = {"SUM.OUT"};
   sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
-  EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitFailure);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "run SUM"), 0);
-  EXPECT_NE(std::find(log.begin(), log.end(),
-                      "err answergen: Test01 got no answer: the old SUM.OUT "
-                      "could not be deleted\n"),
-            log.end());
-
-  log.clear();
-  sh.undeletable.clear();
+  sh.files["SUM\\Test02\\SUM.INP"] = "ok 2";
   sh.refuse_moves_to = {"SUM\\Test01\\SUM.OUT"};
-  EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitFailure);
+  // The move of test 1 fails with status 0, and its SUM.OUT cannot go.
+  sh.undeletable = {"SUM.OUT"};
+  EXPECT_EQ(RunWith({"SUM.PAS", "2", "1", ".OUT", ""}), kExitFailure);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "start SUM"), 1);
   EXPECT_NE(std::find(log.begin(), log.end(),
                       "err answergen: Test01 got no answer: SUM.OUT could not "
                       "be moved to SUM\\Test01\\SUM.OUT\n"),
             log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "err answergen: Test02 got no answer: the old SUM.OUT "
+                      "could not be deleted\n"),
+            log.end());
   EXPECT_FALSE(sh.files.count("SUM\\Test01\\SUM.OUT"));
+  EXPECT_FALSE(sh.files.count("SUM\\Test02\\SUM.OUT"));
 }
 
 TEST_F(RunTest, FailedSolutionStoresNothingAndLeavesNoOutput) {
   sh.files["SUM\\Test01\\SUM.INP"] = "fail";
-  EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".ANS", ""}), kExitFailure);
-  const Log expected = Concat(
-      {{"run fpc  SUM.PAS"},
-       TestOpening("01", ".ANS"),
-       {"run SUM", "out  - File Output\n",
-        "err answergen: Test01 got no answer: SUM ended with status 3\n",
-        "run del SUM.OUT", kCleanUp[0], kCleanUp[1], kCleanUp[2],
-        "err answergen: 1 of 1 tests got no answer\n", kClose[0], kClose[1]}});
+  sh.files["SUM\\Test02\\SUM.INP"] = "crash";
+  EXPECT_EQ(RunWith({"SUM.PAS", "2", "1", ".ANS", ""}), kExitFailure);
+  const Log expected =
+      Concat({kOpening,
+              {"run fpc  SUM.PAS"},
+              TestOpening("01", ".ANS"),
+              {"start SUM", "out  - File Output\n",
+               "err answergen: Test01 got no answer: SUM ended with status 3\n",
+               "remove SUM.OUT"},
+              TestOpening("02", ".ANS"),
+              {"start SUM", "out  - File Output\n",
+               "err answergen: Test02 got no answer: SUM ended with status "
+               "0xC0000005\n",
+               "remove SUM.OUT"},
+              kCleanUp,
+              {"err answergen: 2 of 2 tests got no answer\n"},
+              kClose});
   EXPECT_EQ(log, expected);
   EXPECT_FALSE(sh.files.count("SUM.OUT"));
 }
 
 TEST_F(RunTest, StopDuringATestCleansUpWithoutWaiting) {
-  for (const char* how : {"interrupt", "terminate"}) {
+  const struct {
+    const char* how;
+    ExitStatus status;
+  } cases[] = {{"interrupt", kExitInterrupted},
+               {"terminate", kExitTerminated},
+               {"hangup", kExitHangUp},
+               {"quit", kExitQuit}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
     log.clear();
     sh.stop = StopRequest::kNone;
-    sh.files = {{"SUM\\Test01\\SUM.INP", how},
+    sh.files = {{"SUM\\Test01\\SUM.INP", c.how},
                 {"SUM\\Test02\\SUM.INP", "ok 2"}};
-    const ExitStatus want =
-        std::string(how) == "interrupt" ? kExitInterrupted : kExitTerminated;
-    EXPECT_EQ(RunWith({"SUM.PAS", "2", "1", ".OUT", ""}), want);
-    const Log expected = Concat(
-        {{"run fpc  SUM.PAS"},
-         TestOpening("01"),
-         {"run SUM", kCleanUp[0], kCleanUp[1], kCleanUp[2], "run del SUM.OUT",
-          "err \nanswergen: stopped; the working files are removed\n"}});
+    EXPECT_EQ(RunWith({"SUM.PAS", "2", "1", ".OUT", ""}), c.status);
+    const Log expected =
+        Concat({kOpening,
+                {"run fpc  SUM.PAS"},
+                TestOpening("01"),
+                {"start SUM"},
+                kCleanUp,
+                {"err \nanswergen: stopped; the working files are removed\n"}});
     EXPECT_EQ(log, expected);
     EXPECT_FALSE(sh.files.count("SUM\\Test01\\SUM.OUT"));
   }
 }
 
-TEST_F(RunTest, StopDuringTheWaitEndsWithItsStatus) {
+TEST_F(RunTest, StopDuringTheWaitEndsItAsAKeyDoes) {
   console.interrupt_wait = true;
-  EXPECT_EQ(RunWith({"SUM.PAS", "0", "1", ".OUT", ""}), kExitInterrupted);
-  EXPECT_EQ(log.back(),
-            "err \nanswergen: stopped; the working files are removed\n");
+  EXPECT_EQ(RunWith({"SUM.PAS", "0", "1", ".OUT", ""}), kExitSuccess);
+  EXPECT_EQ(log.back(), "key");
+  log.clear();
+  sh.stop = StopRequest::kNone;
+  sh.compile_status = 1;
+  EXPECT_EQ(RunWith({"SUM.PAS", "0", "1", ".OUT", ""}), kExitFailure);
+  EXPECT_EQ(log.back(), "key");
 }
 
 TEST_F(RunTest, LostTranscriptIsAFailure) {
@@ -347,6 +561,11 @@ TEST_F(RunTest, BadArgumentsRunNothing) {
   EXPECT_EQ(log, (Log{"err answergen: COUNT \"x\" does not begin with a whole "
                       "number\nusage: answergen SOURCE COUNT FIRST "
                       "ANSWER_SUFFIX COMPILER_OPTIONS\n"}));
+  // In a window of its own the message stays until a key.
+  log.clear();
+  console.own_window = true;
+  EXPECT_EQ(RunWith({"SUM.PAS", "x", "1", ".OUT", ""}), kExitUsage);
+  EXPECT_EQ(log.back(), "key");
 }
 
 TEST_F(RunTest, HelpAndVersionGoToStandardOutput) {
@@ -355,6 +574,10 @@ TEST_F(RunTest, HelpAndVersionGoToStandardOutput) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].rfind("out usage: answergen SOURCE", 0), 0u);
   EXPECT_EQ(log[1], "out answergen " ANSWERGEN_VERSION "\n");
+  // A text that could not be written is a failure.
+  console.intact = false;
+  EXPECT_EQ(RunWith({"-h"}), kExitFailure);
+  EXPECT_EQ(RunWith({"--version"}), kExitFailure);
 }
 
 }  // namespace

@@ -34,15 +34,12 @@ TEST(Texts, ComposeTheCommandsByteForByte) {
       {ClearAnswerCommand(sub, 12), "del sub\\SUM\\Test12\\sub\\SUM.OUT"},
       {FetchInputCommand(sum, 7), "copy SUM\\Test07\\SUM.INP SUM.INP"},
       {FetchInputCommand(sum, -12), "copy SUM\\Test-12\\SUM.INP SUM.INP"},
-      {RunSolutionCommand(sum), "SUM"},
-      {RunSolutionCommand(sub), "sub\\SUM"},
       {StoreAnswerCommand(sum, 7), "move SUM.OUT SUM\\Test07\\SUM.OUT"},
       {StoreAnswerCommand(bare, 2147483646),
        "move SUM.OUT SUM\\Test2147483646\\SUMANS"},
       {RemoveProgramCommand(sum), "del SUM.exe"},
       {RemoveObjectCommand(sum), "del SUM.o"},
       {RemoveInputCommand(sum), "del SUM.INP"},
-      {RemoveOutputCommand(sum), "del SUM.OUT"},
       {TestHeading(1), "\nThuc hien Test01:\n"},
       {TestHeading(100), "\nThuc hien Test100:\n"},
       {TestHeading(-1), "\nThuc hien Test-1:\n"},
@@ -59,6 +56,7 @@ TEST(Texts, QuoteEachWordThatWouldNotStayOneName) {
   const Job blank = MakeJob("MY SUM.PAS", ".O K", "-O2 -Sd");
   const Job amp = MakeJob("A&B.PAS", "(1)", "");
   const Job comma = MakeJob("A,B.PAS", ";=", "");
+  const Job plus = MakeJob("A+B.PAS", ".OUT", "");
   const struct {
     std::string got, want;
   } cases[] = {
@@ -66,17 +64,18 @@ TEST(Texts, QuoteEachWordThatWouldNotStayOneName) {
       {ClearAnswerCommand(blank, 3), "del \"MY SUM\\Test03\\MY SUM.O K\""},
       {FetchInputCommand(blank, 3),
        "copy \"MY SUM\\Test03\\MY SUM.INP\" \"MY SUM.INP\""},
-      {RunSolutionCommand(blank), "\"MY SUM\""},
       {StoreAnswerCommand(blank, 3),
        "move \"MY SUM.OUT\" \"MY SUM\\Test03\\MY SUM.O K\""},
       {RemoveProgramCommand(blank), "del \"MY SUM.exe\""},
       {CompileCommand(amp), "fpc  \"A&B.PAS\""},
       {ClearAnswerCommand(amp, 1), "del \"A&B\\Test01\\A&B(1)\""},
       {StoreAnswerCommand(comma, 1), "move \"A,B.OUT\" \"A,B\\Test01\\A,B;=\""},
+      // cmd's copy joins files named with a plus.
+      {FetchInputCommand(plus, 1), "copy \"A+B\\Test01\\A+B.INP\" \"A+B.INP\""},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
   for (const char* special :
-       {" ", "&", "|", "<", ">", "^", "(", ")", ",", ";", "=", "\t"})
+       {" ", "&", "|", "<", ">", "^", "(", ")", ",", ";", "=", "+", "\t"})
     EXPECT_TRUE(NeedsQuotes(std::string("a") + special + "b")) << special;
   EXPECT_FALSE(NeedsQuotes("SUM\\Test01\\SUM.OUT"));
 }
@@ -98,6 +97,28 @@ TEST(Texts, NameTheFilesTheRunChecks) {
   EXPECT_EQ(OutputFile(job), "MY SUM.OUT");
   EXPECT_EQ(InputFile(job, 9), "MY SUM\\Test09\\MY SUM.INP");
   EXPECT_EQ(AnswerFile(job, 9), "MY SUM\\Test09\\MY SUM.ANS");
+}
+
+TEST(Texts, TestFoldersAreReadBackOnlyInTheirOwnForm) {
+  const struct {
+    std::string folder;
+    std::optional<std::int64_t> test;
+  } cases[] = {
+      {"Test01", 1},   {"test07", 7},           {"TEST100", 100},
+      {"Test-1", -1},  {"Test00", 0},           {"Test2147483646", 2147483646},
+      {"Test1", {}},   {"Test001", {}},         {"Test", {}},
+      {"Test01 ", {}}, {"Test0a", {}},          {"Tests01", {}},
+      {"Test-01", {}}, {"Test99999999999", {}}, {"Test+1", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TestNumber(c.folder), c.test) << c.folder;
+}
+
+TEST(Texts, StatusesShowAsWindowsShowsThem) {
+  EXPECT_EQ(StatusText(0), "0");
+  EXPECT_EQ(StatusText(137), "137");
+  EXPECT_EQ(StatusText(static_cast<int>(0xC0000005u)), "0xC0000005");
+  EXPECT_EQ(StatusText(-1), "0xFFFFFFFF");
 }
 
 }  // namespace

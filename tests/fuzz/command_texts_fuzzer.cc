@@ -58,11 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     ExpectWords(StoreAnswerCommand(job, n),
                 {"move", p + ".OUT", AnswerFile(job, n)});
   }
-  ExpectWords(RunSolutionCommand(job), {p});
   ExpectWords(RemoveProgramCommand(job), {"del", p + ".exe"});
   ExpectWords(RemoveObjectCommand(job), {"del", p + ".o"});
   ExpectWords(RemoveInputCommand(job), {"del", p + ".INP"});
-  ExpectWords(RemoveOutputCommand(job), {"del", p + ".OUT"});
 
   // The options go in as they stand: their own words, then the source.
   if (job.compiler_options.find('"') == std::string::npos) {
