@@ -345,12 +345,12 @@ int PosixInterpreter::StartProgram(std::vector<std::string> words) {
 }
 
 int PosixInterpreter::RunProgram(const std::string& name) {
-  const std::string exe = RunnablePath(PosixSeparators(name + ".exe"));
-  if (!IsRegularFile(exe)) {
+  const std::optional<std::string> exe = FindFile(name + ".exe");
+  if (!exe) {
     WriteErrorLine("'" + name + ".exe' is not in the working folder");
     return 9009;
   }
-  return Start(exe, name, {name});
+  return Start(RunnablePath(*exe), name, {name});
 }
 
 int PosixInterpreter::Start(const std::string& file, const std::string& shown,

@@ -27,7 +27,7 @@ TEST_F(EndToEnd, StoresTheAnswersInOrderAndCleansUp) {
   EXPECT_EQ(Read("SUM/Test03/SUM.OUT"), "11\n");
   EXPECT_EQ(Read("SUM/Test01/SUM.INP"), "1 2\n");
   EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
-  EXPECT_EQ(r.err.find("answergen:"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "");  // a first run over new tests has nothing to say
 }
 
 TEST_F(EndToEnd, LeavesTestsOutsideTheRangeAlone) {
@@ -117,6 +117,47 @@ TEST_F(EndToEnd, TaskFolderMadeOnWindowsInOtherCaseWorks) {
   const Result r = Run({"SUM.PAS", "1", "1", ".OUT", kQuiet});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Read("sum/test01/SUM.OUT"), "8\n");
+}
+
+// A solution written on Windows opens its files in whatever case its author
+// typed; names outside ASCII are matched ignoring case as well.
+TEST_F(EndToEnd, WindowsMadeTasksWork) {
+  Write("sum.pas",
+        "var f, g: text; a, b: longint;\n"
+        "begin\n"
+        "  assign(f, 'sum.inp'); reset(f); read(f, a, b); close(f);\n"
+        "  assign(g, 'sum.out'); rewrite(g); writeln(g, a + b); close(g);\n"
+        "end.\n");
+  Write("SUM/TEST01/SUM.INP", "4 5\n");
+  Result r = Run({"sum.pas", "1", "1", ".out", kQuiet});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("SUM/TEST01/sum.out"), "9\n");
+  EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "sum.pas"}));
+
+  Write("T\u1ed4NG.PAS", Solution("T\u1ed4NG"));
+  Write("t\u1ed5ng/test01/t\u1ed5ng.inp", "20 22\n");
+  r = Run({"T\u1ed4NG.PAS", "1", "1", ".OUT", kQuiet});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("t\u1ed5ng/test01/T\u1ed4NG.OUT"), "42\n");
+}
+
+// A task named after a command of the interpreter still runs its solution.
+TEST_F(EndToEnd, TaskNamedAfterACommandRunsItsSolution) {
+  for (const char* problem : {"COPY", "del"}) {
+    MakeTask({"1 2\n"}, problem);
+    const Result r =
+        Run({std::string(problem) + ".PAS", "1", "1", ".OUT", kQuiet});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read(std::string(problem) + "/Test01/" + problem + ".OUT"),
+              "3\n");
+  }
+}
+
+TEST_F(EndToEnd, HelpThatCannotBeWrittenIsAFailure) {
+  Launch full;
+  full.output = Output::kFull;
+  EXPECT_EQ(Run({"--help"}, full).status, 1);
+  EXPECT_EQ(Run({"--version"}, full).status, 1);
 }
 
 TEST_F(EndToEnd, BadArgumentsTouchNothing) {

@@ -5,7 +5,9 @@
 #include <signal.h>
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "task_fixture.h"
@@ -162,16 +164,14 @@ TEST_F(Faults, SolutionWritesTwoHundredMebibytes) {
 }
 
 TEST_F(Faults, StopSignalsInTheMiddleOfARun) {
-  for (int signal : {SIGINT, SIGTERM}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal);
     MakeTask({"1 1\n", "-4 0\n", "3 3\n"});
     Write("SUM/Test02/SUM.OUT", "old\n");
     Write("SUM/Test03/SUM.OUT", "old\n");
     const Snapshot before = Take();
     const pid_t pid = Start({"SUM.PAS", "3", "1", ".OUT", kQuiet});
-    for (int i = 0; i < 600 && !Exists("started"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(Exists("started"));
+    ASSERT_TRUE(AwaitFile("started"));
     fs::remove(dir_ / "started");
     kill(pid, signal);
     const Result r = Finish(pid);
@@ -183,23 +183,280 @@ TEST_F(Faults, StopSignalsInTheMiddleOfARun) {
   }
 }
 
+// Under nohup a closed terminal does not stop the run; a parent that left
+// SIGCHLD ignored does not make failures look like successes.
+TEST_F(Faults, InheritedSignalSettingsDoNotMisleadTheRun) {
+  MakeTask({"-7 500\n", "-5 0\n", "2 2\n"});
+  const Snapshot before = Take();
+  Launch how;
+  how.ignore_hang_up = true;
+  how.ignore_child = true;
+  const pid_t pid = Start({"SUM.PAS", "3", "1", ".OUT", kQuiet}, how);
+  ASSERT_TRUE(AwaitFile("started"));
+  fs::remove(dir_ / "started");
+  kill(pid, SIGHUP);
+  const Result r = Finish(pid);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("answergen: Test02 got no answer: SUM ended with "
+                       "status 139"),
+            std::string::npos)
+      << r.err;
+  ExpectPromiseKept(before, 1, 3, {{1, "500\n"}, {3, "4\n"}});
+  EXPECT_TRUE(Exists("SUM/Test01/SUM.OUT"));
+}
+
+// A stop signal while the run waits for its key ends the wait as a key does.
+TEST_F(Faults, StopSignalDuringTheWaitEndsItAsAKeyDoes) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    MakeTask({"1 2\n"});
+    int key[2];
+    ASSERT_EQ(pipe(key), 0);
+    Launch how;
+    how.input = key[0];
+    const pid_t pid = Start({"SUM.PAS", "1", "1", ".OUT", kQuiet}, how);
+    close(key[0]);
+    for (int i = 0; i < 600 && ReadFile(root_ / ".out").find("tiep tuc") ==
+                                   std::string::npos;
+         ++i)
+      usleep(50000);
+    usleep(100000);
+    kill(pid, signal);
+    const Result r = Finish(pid);
+    close(key[1]);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Read("SUM/Test01/SUM.OUT"), "3\n");
+  }
+}
+
+// Whatever stands at the working files' names is replaced, never written
+// through: no test outside the range, and no input, changes.
+TEST_F(Faults, LinksWhereTheWorkingFilesGo) {
+  const struct {
+    const char* what;
+    void (*make)(const fs::path& dir);
+  } cases[] = {
+      {"SUM.INP a link to Test03's input",
+       [](const fs::path& dir) {
+         fs::create_symlink("SUM/Test03/SUM.INP", dir / "SUM.INP");
+       }},
+      {"SUM.INP a hard link to Test03's input",
+       [](const fs::path& dir) {
+         fs::create_hard_link(dir / "SUM/Test03/SUM.INP", dir / "SUM.INP");
+       }},
+      {"SUM.OUT a dangling link into Test04",
+       [](const fs::path& dir) {
+         fs::create_symlink("SUM/Test04/SUM.OUT", dir / "SUM.OUT");
+       }},
+      {"SUM.OUT a link to Test03's input",
+       [](const fs::path& dir) {
+         fs::create_symlink("SUM/Test03/SUM.INP", dir / "SUM.OUT");
+       }},
+      {"SUM.exe a link to Test03's input",
+       [](const fs::path& dir) {
+         fs::create_symlink("SUM/Test03/SUM.INP", dir / "SUM.exe");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    MakeTask({"1 2\n", "3 4\n", "5 6\n", "7 8\n"});
+    const Snapshot before = Take();
+    c.make(dir_);
+    const Result r = Run({"SUM.PAS", "2", "1", ".OUT", kQuiet});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ExpectPromiseKept(before, 1, 2, {{1, "3\n"}, {2, "7\n"}});
+    EXPECT_FALSE(Exists("SUM/Test04/SUM.OUT"));
+  }
+}
+
+// A run that cannot work here says why in one line and touches nothing.
+TEST_F(Faults, UnfitWorkingFolderIsRefusedBeforeAnything) {
+  const struct {
+    const char* what;
+    void (*make)(const fs::path& dir);
+    const char* why;
+  } cases[] = {
+      {"a folder SUM.INP",
+       [](const fs::path& dir) { fs::create_directory(dir / "SUM.INP"); },
+       "SUM.INP in the working folder is a folder"},
+      {"a folder SUM.OUT",
+       [](const fs::path& dir) { fs::create_directory(dir / "SUM.OUT"); },
+       "SUM.OUT in the working folder is a folder"},
+      {"a folder sum.exe",
+       [](const fs::path& dir) { fs::create_directory(dir / "sum.exe"); },
+       "sum.exe in the working folder is a folder"},
+      {"a folder SUM.o",
+       [](const fs::path& dir) { fs::create_directory(dir / "SUM.o"); },
+       "SUM.o in the working folder is a folder"},
+      {"a file of the user's at sum.inp",
+       [](const fs::path& dir) { WriteFile(dir / "sum.inp", "mine\n"); },
+       "sum.inp in the working folder is a file of yours"},
+      {"no task folder",
+       [](const fs::path& dir) { fs::rename(dir / "SUM", dir / "KEPT"); },
+       "there is no task folder SUM here"},
+      {"no test folder in the range",
+       [](const fs::path& dir) {
+         fs::rename(dir / "SUM/Test01", dir / "SUM/Test09");
+         fs::rename(dir / "SUM/Test02", dir / "SUM/Test1");
+       },
+       "SUM has no test folder from Test01 to Test02"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    MakeTask({"1 2\n", "3 4\n"});
+    Write("SUM/Test01/SUM.OUT", "old\n");
+    c.make(dir_);
+    const std::vector<std::string> folder = WorkingFolder();
+    const Snapshot before = fs::exists(dir_ / "SUM") ? Take() : Snapshot();
+    const Result r = Run({"SUM.PAS", "2", "1", ".OUT", kQuiet});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("answergen: ") + c.why +
+                         r.err.substr(std::strlen("answergen: ") +
+                                      std::strlen(c.why)));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("; no test was touched\n"), std::string::npos);
+    EXPECT_EQ(WorkingFolder(), folder);
+    if (fs::exists(dir_ / "SUM")) {
+      EXPECT_EQ(Take(), before);
+    }
+  }
+}
+
+// Only what this compile made can answer.
+TEST_F(Faults, ProgramLeftFromBeforeNeverAnswers) {
+  MakeTask({"1 2\n", "3 4\n"});
+  Write("OLD.PAS", Solution("SUM") + "\n{ old }");
+  ASSERT_EQ(std::system(("cd '" + dir_.string() +
+                         "' && fpc -v0 -l- -oSUM.exe OLD.PAS >/dev/null && "
+                         "rm -f OLD.PAS OLD.o")
+                            .c_str()),
+            0);
+  Write("SUM/Test01/SUM.OUT", "old\n");
+  const Snapshot before = Take();
+  // -Cn: the compile ends well but links nothing.
+  const Result r = Run({"SUM.PAS", "2", "1", ".OUT", "-v0 -l- -Cn"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("answergen: the compile made no SUM.exe"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Take(), before);
+  EXPECT_FALSE(Exists("SUM.exe"));
+}
+
+// A second run of the same problem in the folder (split over two terminals)
+// waits for the first instead of sharing its working files.
+TEST_F(Faults, TwoRunsOfOneProblemTakeTurns) {
+  MakeTask({"-7 1000\n", "3 4\n", "5 6\n", "7 8\n"});
+  const Snapshot before = Take();
+  Launch first, second;
+  first.tag = "first";
+  second.tag = "second";
+  const pid_t a = Start({"SUM.PAS", "2", "1", ".OUT", kQuiet}, first);
+  ASSERT_TRUE(AwaitFile("started"));
+  fs::remove(dir_ / "started");
+  const pid_t b = Start({"SUM.PAS", "2", "3", ".OUT", kQuiet}, second);
+  const Result ra = Finish(a);
+  const Result rb = Finish(b);
+  EXPECT_EQ(ra.status, 0) << ra.err;
+  EXPECT_EQ(rb.status, 0) << rb.err;
+  EXPECT_EQ(rb.err,
+            "answergen: another run of SUM works in this folder; waiting "
+            "for it to end\n");
+  ExpectPromiseKept(before, 1, 4,
+                    {{1, "1000\n"}, {2, "7\n"}, {3, "11\n"}, {4, "15\n"}});
+  EXPECT_EQ(Read("SUM/Test04/SUM.OUT"), "15\n");
+}
+
+// Whatever the solution starts ends with it: a child it leaves behind
+// cannot write the next test's output.
+TEST_F(Faults, ChildOfASolutionDoesNotOutliveIt) {
+  MakeTask({"-8 5\n", "1 1\n", "2 2\n"});
+  const Snapshot before = Take();
+  const Result r = Run({"SUM.PAS", "3", "1", ".OUT", kQuiet});
+  EXPECT_EQ(r.status, 0) << r.err;
+  usleep(500000);
+  ExpectPromiseKept(before, 1, 3, {{1, "5\n"}, {2, "2\n"}, {3, "4\n"}});
+}
+
+// A stop during the compile ends the compiler and all it started before the
+// clean-up: no program appears afterwards.
+TEST_F(Faults, StopDuringTheCompileEndsTheWholeCompile) {
+  MakeTask({"1 2\n"});
+  Write("bin/fpc",
+        "#!/bin/sh\n(sleep 1; echo late > SUM.exe) &\necho > started\nwait\n");
+  fs::permissions(dir_ / "bin/fpc", fs::perms::owner_all);
+  const Snapshot before = Take();
+  Launch how;
+  how.path = (dir_ / "bin").string() + ":/usr/bin:/bin";
+  const pid_t pid = Start({"SUM.PAS", "1", "1", ".OUT", kQuiet}, how);
+  ASSERT_TRUE(AwaitFile("started"));
+  fs::remove(dir_ / "started");
+  kill(pid, SIGTERM);
+  const Result r = Finish(pid);
+  EXPECT_EQ(r.status, 143);
+  usleep(1500000);
+  fs::remove_all(dir_ / "bin");
+  ExpectPromiseKept(before, 1, 1, {});
+}
+
+// A range far beyond the task ends at its last test folder.
+TEST_F(Faults, EndlessRangeEndsAtTheLastTestFolder) {
+  MakeTask({"1 2\n", "3 4\n", "5 6\n"});
+  const Snapshot before = Take();
+  const Result r = Run({"SUM.PAS", "2000000000", "1", ".OUT", kQuiet});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("answergen: Test04 to Test2000000000 have no test "
+                       "folder\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("answergen: 1999999997 of 2000000000 tests got no "
+                       "answer\n"),
+            std::string::npos);
+  ExpectPromiseKept(before, 1, 3, {{1, "3\n"}, {2, "7\n"}, {3, "11\n"}});
+}
+
+// An input that is no file (a named pipe, a link to a device that never
+// ends) is not read: the run goes on.
+TEST_F(Faults, InputThatIsNoFileIsNotCopied) {
+  MakeTask({"", "", "5 6\n"});
+  ASSERT_EQ(mkfifo((dir_ / "SUM/Test01/SUM.INP").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "SUM/Test02/SUM.INP");
+  const Snapshot before = Take();
+  const Result r = Run({"SUM.PAS", "3", "1", ".OUT", kQuiet});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("SUM\\Test01\\SUM.INP is a named pipe"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("SUM\\Test02\\SUM.INP is a device"), std::string::npos);
+  EXPECT_NE(r.err.find("answergen: 2 of 3 tests got no answer"),
+            std::string::npos);
+  ExpectPromiseKept(before, 1, 3, {{3, "11\n"}});
+}
+
 TEST_F(Faults, StandardOutputClosedOrWithoutReader) {
   for (Output output : {Output::kClosed, Output::kPipeWithoutReader}) {
     SCOPED_TRACE(static_cast<int>(output));
     MakeTask({"1 2\n", "3 4\n"});
     const Snapshot before = Take();
-    const Result r = Run({"SUM.PAS", "2", "1", ".OUT", kQuiet}, output);
+    Launch how;
+    how.output = output;
+    const Result r = Run({"SUM.PAS", "2", "1", ".OUT", kQuiet}, how);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("answergen: standard output could not be written"),
               std::string::npos)
         << r.err;
-    // With standard output closed the solution's own output goes nowhere
-    // and it answers; on a pipe without reader it is ended by SIGPIPE.
+    // Once the output is found broken the solutions get the null device
+    // there, and answer.
     ExpectPromiseKept(before, 1, 2, {{1, "3\n"}, {2, "7\n"}});
-    if (output == Output::kClosed) {
-      EXPECT_EQ(Read("SUM/Test01/SUM.OUT"), "3\n");
-      EXPECT_EQ(Read("SUM/Test01/SUM.INP"), "1 2\n");
-    }
+    EXPECT_EQ(Read("SUM/Test01/SUM.OUT"), "3\n");
+    EXPECT_EQ(Read("SUM/Test02/SUM.OUT"), "7\n");
+    EXPECT_EQ(Read("SUM/Test01/SUM.INP"), "1 2\n");
   }
 }
 

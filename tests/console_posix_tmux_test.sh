@@ -48,4 +48,27 @@ tmux -L "$socket" capture-pane -p -t t | grep -q 'tiep tuc\.\.\..*x' &&
   fail "the key was echoed"
 tmux -L "$socket" capture-pane -p -t t | grep -qx 'x' &&
   fail "the key was echoed"
-echo "ok: answergen waited for one key, unechoed, in a terminal"
+
+# Ctrl+Z and fg during the wait: it waits again for one unechoed key.
+tmux -L "$socket" kill-session -t t
+rm -f "$dir/status" "$dir/SUM/Test01/SUM.OUT"
+tmux -L "$socket" -f /dev/null new-session -d -s t -x 120 -y 40 \
+  "bash --norc --noprofile -i"
+tmux -L "$socket" send-keys -t t "cd '$dir' && '$tool' SUM.PAS 1 1 .OUT '-v0 -l-'" Enter
+screen_has "Chuong trinh da hoan thanh. An Enter de tiep tuc..." ||
+  fail "the closing message did not appear in an interactive shell"
+sleep 0.3
+tmux -L "$socket" send-keys -t t C-z
+screen_has "Stopped" || fail "Ctrl+Z did not stop answergen"
+tmux -L "$socket" send-keys -t t "fg" Enter
+running() { [ "$(tmux -L "$socket" display -p -t t '#{pane_current_command}')" = answergen ]; }
+for _ in $(seq 100); do running && break; sleep 0.1; done
+sleep 0.5
+running || fail "answergen did not wait after fg"
+tmux -L "$socket" send-keys -t t y
+for _ in $(seq 300); do running || break; sleep 0.1; done
+running && fail "one key (y) after Ctrl+Z and fg did not end the wait"
+tmux -L "$socket" send-keys -t t "echo \$? >'$dir/status'" Enter
+for _ in $(seq 300); do [ -s "$dir/status" ] && break; sleep 0.1; done
+[ "$(cat "$dir/status")" = 0 ] || fail "exit status $(cat "$dir/status"), not 0"
+echo "ok: answergen waited for one key, unechoed, in a terminal, also after Ctrl+Z and fg"

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <thread>
 
 #include "interpreter-posix.h"
+#include "names-posix.h"
 #include "test_files.h"
 
 namespace {
@@ -289,24 +292,216 @@ TEST_F(InterpreterTest, FileExistsReadsWindowsNames) {
   EXPECT_FALSE(sh_.FileExists("SUM\\Test02\\SUM.INP"));
 }
 
-TEST_F(InterpreterTest, InterruptIsPassedToTheProgramAndStopsTheRun) {
-  EXPECT_EQ(sh_.Stop(), StopRequest::kNone);
-  WriteScript("waits.exe", "echo > started; exec sleep 30");
-  std::thread interrupter([] {
-    // The signal goes to the thread that runs the program, as it would in
-    // the tool, which has no other.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+TEST_F(InterpreterTest, ObstaclesToAWorkingFileAreNamed) {
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* names;  // what the reason names; "" for none
+  } cases[] = {
+      {"nothing", [] {}, ""},
+      {"a file", [] { Write("SUM.INP", "x"); }, ""},
+      {"a dangling link", [] { fs::create_symlink("nowhere", "SUM.INP"); }, ""},
+      {"a link to a folder",
+       [] {
+         fs::create_directory("d");
+         fs::create_symlink("d", "SUM.INP");
+       },
+       ""},
+      {"its own alias",
+       [] {
+         Write("SUM.INP", "x");
+         fs::create_hard_link("SUM.INP", "sum.inp");
+       },
+       ""},
+      {"a folder", [] { fs::create_directory("SUM.INP"); }, "SUM.INP"},
+      {"a folder in another case", [] { fs::create_directory("Sum.Inp"); },
+       "Sum.Inp"},
+      {"a file of the user's in another case",
+       [] {
+         Write("SUM.INP", "x");
+         Write("sum.inp", "mine");
+       },
+       "sum.inp"},
+      {"such a file alone", [] { Write("sum.inp", "mine"); }, "sum.inp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator("."))
+      fs::remove_all(entry.path());
+    c.make();
+    const std::string why = sh_.Obstacle("SUM.INP");
+    if (*c.names == 0) {
+      EXPECT_EQ(why, "");
+      EXPECT_TRUE(sh_.Remove("SUM.INP"));
+      EXPECT_FALSE(fs::exists(fs::symlink_status("SUM.INP")));
+      // A link's folder stays.
+      EXPECT_EQ(fs::exists("d"), std::string(c.what) == "a link to a folder");
+    } else {
+      EXPECT_NE(why.find(c.names), std::string::npos) << why;
+    }
+  }
+}
+
+TEST_F(InterpreterTest, RemoveTakesLinksAndOtherCasesNeverTargets) {
+  Write("target", "keep");
+  fs::create_symlink("target", "SUM.OUT");
+  EXPECT_TRUE(sh_.Remove("SUM.OUT"));
+  fs::create_symlink("gone", "sum.out");  // dangling, in another case
+  EXPECT_TRUE(sh_.Remove("SUM.OUT"));
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"target"});
+  EXPECT_EQ(Read("target"), "keep");
+  fs::create_directory("SUM.OUT");
+  EXPECT_FALSE(sh_.Remove("SUM.OUT"));
+}
+
+TEST_F(InterpreterTest, FoldersListsTheFoldersOfAFolderFoundIgnoringCase) {
+  Write("sum/Test01/x", "");
+  Write("sum/TEST02/x", "");
+  Write("sum/Test03", "a file");
+  fs::create_directory("elsewhere");
+  fs::create_directory_symlink("../elsewhere", "sum/Test04");
+  std::optional<std::vector<std::string>> folders = sh_.Folders("SUM");
+  ASSERT_TRUE(folders);
+  std::sort(folders->begin(), folders->end());
+  EXPECT_EQ(*folders, (std::vector<std::string>{"TEST02", "Test01", "Test04"}));
+  EXPECT_FALSE(sh_.Folders("OTHER"));
+}
+
+TEST_F(InterpreterTest, LockKeepsASecondRunOfTheProblemOut) {
+  Write("SUM/Test01/SUM.INP", "");
+  Write("SUM.PAS", "");
+  std::string error;
+  EXPECT_EQ(sh_.Lock("SUM", "SUM.PAS", false, &error), LockResult::kTaken);
+  {
+    PosixInterpreter second;
+    EXPECT_EQ(second.Lock("sum", "sum.pas", false, &error), LockResult::kBusy);
+    PosixInterpreter other;
+    Write("MAX/Test01/MAX.INP", "");
+    EXPECT_EQ(other.Lock("MAX", "MAX.PAS", false, &error), LockResult::kTaken);
+  }
+  // Nothing of the lock is left in the folders.
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"MAX", "SUM", "SUM.PAS"}));
+}
+
+TEST_F(InterpreterTest, RunProgramStartsOnlyTheCompiledProgram) {
+  WriteScript("bin/copy", "echo path > ran");
+  WriteScript("copy.exe", "echo here > ran");
+  setenv("PATH", (folder_ / "bin").c_str(), 1);
+  EXPECT_EQ(sh_.RunProgram("copy"), 0);
+  EXPECT_EQ(Read("ran"), "here\n");
+  fs::remove("copy.exe");
+  WriteScript("bin/yes", "echo path > ran");
+  std::string error;
+  ::testing::internal::CaptureStderr();
+  EXPECT_NE(sh_.RunProgram("yes"), 0);
+  error = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(error.find("yes.exe"), std::string::npos) << error;
+  EXPECT_EQ(Read("ran"), "here\n");
+}
+
+TEST_F(InterpreterTest, NothingAProgramStartedOutlivesIt) {
+  // The child goes on writing its pid after the program has ended.
+  WriteScript("forks.exe",
+              "(trap '' HUP; while :; do echo $$ > child.pid.new; "
+              "mv child.pid.new child.pid; sleep 0.05; done) &\n"
+              "sleep 0.3; exit 0");
+  EXPECT_EQ(sh_.RunProgram("forks"), 0);
+  const pid_t child = static_cast<pid_t>(std::stol(Read("child.pid")));
+  EXPECT_NE(kill(child, 0), 0);  // ended and reaped
+  fs::remove("child.pid");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists("child.pid"));
+}
+
+TEST_F(InterpreterTest, SystemPathServesWhenPathIsUnset) {
+  unsetenv("PATH");
+  EXPECT_EQ(Run("true"), 0);
+  EXPECT_EQ(Run("sh -c \"exit 4\""), 4);
+}
+
+TEST_F(InterpreterTest, InheritedIgnoredChildSignalDoesNotHideStatuses) {
+  struct sigaction ignore, old;
+  memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGCHLD, &ignore, &old);
+  {
+    PosixInterpreter sh;
+    WriteScript("three.exe", "exit 3");
+    EXPECT_EQ(sh.Run("three"), 3);
+  }
+  sigaction(SIGCHLD, &old, nullptr);
+}
+
+TEST_F(InterpreterTest, NamesMatchIgnoringCaseBeyondAscii) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"t\u1ed5ng.inp", "T\u1ed4NG.INP", true},
+      {"\u0111\u00e0i", "\u0110\u00c0I", true},
+      {"SUM", "sum", true},
+      {"SUM", "SUMS", false},
+      {"\u00e0", "a", false},
+      {"bad\xff", "BAD\xff", true},
+      {"bad\xff", "BAD\xfe", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SameNameIgnoringCase(c.a, c.b), c.same) << c.a << " " << c.b;
+  Write("t\u1ed5ng/test01/t\u1ed5ng.inp", "x");
+  EXPECT_TRUE(sh_.FileExists("T\u1ed4NG\\Test01\\T\u1ed4NG.INP"));
+}
+
+// Sends the signal to this process once the file "started" is there, from a
+// thread that blocks it, so that it reaches the thread that runs the program
+// as it would in the tool, which has no other.
+std::thread SignalOnceStarted(int signal) {
+  return std::thread([signal] {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
     for (int i = 0; i < 600 && !fs::exists("started"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    kill(getpid(), SIGINT);
+    kill(getpid(), signal);
   });
-  const int status = Run("waits");
-  interrupter.join();
-  EXPECT_EQ(status, 128 + SIGINT);
+}
+
+TEST_F(InterpreterTest, StopSignalsArePassedToTheProgramAndStopTheRun) {
+  EXPECT_EQ(sh_.Stop(), StopRequest::kNone);
+  const struct {
+    int signal;
+    StopRequest stop;
+  } cases[] = {{SIGINT, StopRequest::kInterrupt},
+               {SIGTERM, StopRequest::kTerminate},
+               {SIGHUP, StopRequest::kHangUp},
+               {SIGQUIT, StopRequest::kQuit}};
+  WriteScript("waits.exe", "echo > started; exec sleep 30");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    PosixInterpreter sh;
+    fs::remove("started");
+    std::thread stopper = SignalOnceStarted(c.signal);
+    const int status = sh.Run("waits");
+    stopper.join();
+    EXPECT_EQ(status, 128 + c.signal);
+    EXPECT_EQ(sh.Stop(), c.stop);
+  }
+}
+
+// A program that does not end on its stop signal is killed a second later,
+// with all it started.
+TEST_F(InterpreterTest, StopEndsAProgramThatIgnoresIt) {
+  WriteScript("stubborn.exe",
+              "trap '' INT; sleep 30 & echo $! > child.pid; echo > started; "
+              "while :; do wait; done");
+  std::thread stopper = SignalOnceStarted(SIGINT);
+  const int status = sh_.RunProgram("stubborn");
+  stopper.join();
+  EXPECT_EQ(status, 128 + SIGKILL);
   EXPECT_EQ(sh_.Stop(), StopRequest::kInterrupt);
+  const pid_t child = static_cast<pid_t>(std::stol(Read("child.pid")));
+  EXPECT_NE(kill(child, 0), 0);
 }
 
 }  // namespace

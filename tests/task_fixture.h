@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,9 @@
 //   -4 makes the file "started" and waits a minute to be stopped
 //   -5 writes a partial answer and is killed by SIGSEGV
 //   -6 writes b MiB of lines "xxx…x" (1 KiB each) and ends well
+//   -7 makes the file "started", sleeps b ms and answers b
+//   -8 answers b and leaves a child that writes "forked" to P.OUT
+//      0.3 s later
 inline std::string Solution(const std::string& problem) {
   return "uses BaseUnix, SysUtils;\n"
          "var f, g: text; a, b, i: longint; line: string;\n"
@@ -33,6 +37,17 @@ inline std::string Solution(const std::string& problem) {
          problem +
          ".INP'); reset(f); read(f, a, b); close(f);\n"
          "  if a = -3 then halt(0);\n"
+         "  if a = -8 then begin\n"
+         "    if fpFork = 0 then begin\n"
+         "      Sleep(300); assign(g, '" +
+         problem +
+         ".OUT'); rewrite(g); writeln(g, 'forked'); close(g); halt(0);\n"
+         "    end;\n"
+         "    a := 0;\n"
+         "  end;\n"
+         "  if a = -7 then begin\n"
+         "    assign(g, 'started'); rewrite(g); close(g); Sleep(b); a := 0;\n"
+         "  end;\n"
          "  assign(g, '" +
          problem +
          ".OUT'); rewrite(g);\n"
@@ -64,7 +79,17 @@ struct Result {
 };
 
 // Where answergen's standard output goes.
-enum class Output { kFile, kClosed, kPipeWithoutReader };
+enum class Output { kFile, kClosed, kPipeWithoutReader, kFull };
+
+// How answergen is started, besides its arguments.
+struct Launch {
+  Output output = Output::kFile;
+  int input = -1;               // its standard input; -1 for /dev/null
+  std::string path;             // PATH, where not empty
+  bool ignore_child = false;    // SIGCHLD ignored, as some parents leave it
+  bool ignore_hang_up = false;  // SIGHUP ignored, as under nohup
+  std::string tag;              // tells apart runs that go on at once
+};
 
 class TaskFolder : public ::testing::Test {
  protected:
@@ -89,10 +114,10 @@ class TaskFolder : public ::testing::Test {
 
   // Starts answergen in the working folder, its input /dev/null, its
   // standard error in a file. Returns its process.
-  pid_t Start(const std::vector<std::string>& args,
-              Output output = Output::kFile) {
-    const std::string out = (root_ / ".out").string();
-    const std::string err = (root_ / ".err").string();
+  pid_t Start(const std::vector<std::string>& args, Launch how = {}) {
+    const Output output = how.output;
+    const std::string out = (root_ / (".out" + how.tag)).string();
+    const std::string err = (root_ / (".err" + how.tag)).string();
     std::vector<std::string> words = {ANSWERGEN_BINARY};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -103,7 +128,10 @@ class TaskFolder : public ::testing::Test {
     const pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(120);
-      dup2(open("/dev/null", O_RDONLY), 0);
+      dup2(how.input >= 0 ? how.input : open("/dev/null", O_RDONLY), 0);
+      if (!how.path.empty()) setenv("PATH", how.path.c_str(), 1);
+      if (how.ignore_child) signal(SIGCHLD, SIG_IGN);
+      if (how.ignore_hang_up) signal(SIGHUP, SIG_IGN);
       dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
       switch (output) {
         case Output::kFile:
@@ -116,6 +144,9 @@ class TaskFolder : public ::testing::Test {
           close(pipe_ends[0]);
           dup2(pipe_ends[1], 1);
           break;
+        case Output::kFull:
+          dup2(open("/dev/full", O_WRONLY), 1);
+          break;
       }
       execv(argv[0], argv.data());
       _exit(121);
@@ -124,6 +155,7 @@ class TaskFolder : public ::testing::Test {
       close(pipe_ends[0]);
       close(pipe_ends[1]);
     }
+    tags_[pid] = how.tag;
     return pid;
   }
 
@@ -132,16 +164,16 @@ class TaskFolder : public ::testing::Test {
     waitpid(pid, &status, 0);
     Result result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
-    result.out = ReadFile(root_ / ".out");
-    result.err = ReadFile(root_ / ".err");
-    fs::remove(root_ / ".out");
-    fs::remove(root_ / ".err");
+    const std::string tag = tags_[pid];
+    result.out = ReadFile(root_ / (".out" + tag));
+    result.err = ReadFile(root_ / (".err" + tag));
+    fs::remove(root_ / (".out" + tag));
+    fs::remove(root_ / (".err" + tag));
     return result;
   }
 
-  Result Run(const std::vector<std::string>& args,
-             Output output = Output::kFile) {
-    return Finish(Start(args, output));
+  Result Run(const std::vector<std::string>& args, Launch how = {}) {
+    return Finish(Start(args, how));
   }
 
   // A task whose tests 1..n take the inputs given ("" for a test folder
@@ -163,6 +195,13 @@ class TaskFolder : public ::testing::Test {
            std::to_string(n);
   }
 
+  // Waits, a bounded time, for a file of the working folder to appear.
+  bool AwaitFile(const fs::path& name) {
+    for (int i = 0; i < 600 && !Exists(name); ++i) usleep(50000);
+    return Exists(name);
+  }
+
+  std::map<pid_t, std::string> tags_;
   fs::path root_;  // the temporary folder, removed at the end
   fs::path dir_;   // the working folder: root_ or a folder in it
 };
