@@ -1,15 +1,21 @@
-// The Windows console: UTF-16 to a console window, bytes to a file or pipe,
-// and _getch for the final key.
+// The Windows console: UTF-16 to a console window, bytes with CR LF line
+// ends to a file or pipe, and _getch for the final key.
 
 #include <conio.h>
-#include <io.h>
-#include <stdio.h>
 #include <windows.h>
 
 #include "platform.h"
 #include "unicode-win32.h"
 
 namespace {
+
+HANDLE g_wait_event = nullptr;
+
+BOOL WINAPI OnControlDuringWait(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  SetEvent(g_wait_event);
+  return TRUE;
+}
 
 // Writes the whole text. Returns false when the output is gone; the text is
 // lost then, but not the run.
@@ -22,10 +28,17 @@ bool WriteTo(DWORD which, const std::string& text) {
     return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
                          &written, nullptr) != 0;
   }
+  // A saved transcript has Windows line ends throughout.
+  std::string bytes;
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
   size_t done = 0;
-  while (done < text.size()) {
-    if (!WriteFile(handle, text.data() + done,
-                   static_cast<DWORD>(text.size() - done), &written, nullptr) ||
+  while (done < bytes.size()) {
+    if (!WriteFile(handle, bytes.data() + done,
+                   static_cast<DWORD>(bytes.size() - done), &written,
+                   nullptr) ||
         written == 0)
       return false;
     done += written;
@@ -35,8 +48,16 @@ bool WriteTo(DWORD which, const std::string& text) {
 
 class Win32Console : public Console {
  public:
+  // Once standard output is found broken it becomes the null device, so
+  // that the programs started after that do not fail on it.
   void Write(const std::string& text) override {
-    if (!WriteTo(STD_OUTPUT_HANDLE, text)) output_intact_ = false;
+    if (WriteTo(STD_OUTPUT_HANDLE, text)) return;
+    output_intact_ = false;
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE null =
+        CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, OPEN_EXISTING, 0, nullptr);
+    if (null != INVALID_HANDLE_VALUE) SetStdHandle(STD_OUTPUT_HANDLE, null);
   }
 
   bool OutputIntact() const override { return output_intact_; }
@@ -45,17 +66,55 @@ class Win32Console : public Console {
     WriteTo(STD_ERROR_HANDLE, text);
   }
 
-  // On a console: one key, unechoed, without Enter. Elsewhere: one byte, or
-  // the end of input.
+  // Alone on its console, the tool was started by a double-click and the
+  // window closes with it. Where the list cannot be had it is not alone, nor
+  // under wine, whose console is the Unix terminal it was started in (which
+  // wine reports as a console of one process).
+  bool OwnWindow() const override {
+    DWORD processes[2];
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll && GetProcAddress(ntdll, "wine_get_version")) return false;
+    return GetConsoleProcessList(processes, 2) == 1;
+  }
+
+  // On a console: one key, unechoed, without Enter; keys typed before the
+  // wait began do not count; Ctrl+C ends the wait as a key does. Elsewhere:
+  // one byte, or the end of input.
   void WaitForKey() override {
-    if (_isatty(_fileno(stdin))) {
-      const int key = _getch();
-      if (key == 0 || key == 0xE0) _getch();  // the second half of an arrow
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode;
+    if (!GetConsoleMode(input, &mode)) {  // NUL is a device, but no console
+      char byte;
+      DWORD read = 0;
+      ReadFile(input, &byte, 1, &read, nullptr);
       return;
     }
-    char byte;
-    DWORD read = 0;
-    ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr);
+    FlushConsoleInputBuffer(input);
+    g_wait_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(OnControlDuringWait, TRUE);
+    for (;;) {
+      HANDLE waits[] = {input, g_wait_event};
+      if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
+        break;
+      INPUT_RECORD record;
+      DWORD count = 0;
+      if (!PeekConsoleInputW(input, &record, 1, &count)) break;
+      if (count == 0) continue;
+      const bool key = record.EventType == KEY_EVENT &&
+                       record.Event.KeyEvent.bKeyDown &&
+                       record.Event.KeyEvent.uChar.UnicodeChar != 0;
+      const bool extended =
+          record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+          (record.Event.KeyEvent.dwControlKeyState & ENHANCED_KEY);
+      if (key || extended) {
+        const int first = _getch();
+        if (first == 0 || first == 0xE0) _getch();  // the second half
+        break;
+      }
+      ReadConsoleInputW(input, &record, 1, &count);  // not a key: dropped
+    }
+    SetConsoleCtrlHandler(OnControlDuringWait, FALSE);
+    CloseHandle(g_wait_event);
   }
 
  private:

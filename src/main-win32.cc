@@ -12,6 +12,8 @@
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(Narrow(argv[i]));
+  if (!args.empty() && args[0] == "/?")
+    args[0] = "-h";  // help, the Windows way
   std::unique_ptr<Console> console = NewSystemConsole();
   std::unique_ptr<CommandInterpreter> interpreter = NewSystemInterpreter();
   return RunCommandLine(args, *interpreter, *console);

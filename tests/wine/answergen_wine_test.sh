@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # answergen.exe under wine, with wine's own cmd (del, copy, move) and a
 # stand-in fpc.bat that puts a prebuilt solution in place as P.exe.
-# Usage: answergen_wine_test.sh CASE ANSWERGEN_EXE SOLUTION_EXE PREFIX
-#   CASE is prefix (make the wine prefix) or one of the cases below.
+# Usage: answergen_wine_test.sh CASE ANSWERGEN_EXE SOLUTION_EXE PREFIX [COMSPEC_EXE]
+#   CASE is prefix (make the wine prefix) or one of the cases below;
+#   COMSPEC_EXE is a stand-in for cmd that logs its command lines.
 set -u
 case_name=$1
 tool=$2
 solution=$3
 export WINEPREFIX=$4
+comspec=${5:-}
 export WINEDEBUG=-all
 export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,6 +66,7 @@ run() {  # run ARG...: answergen.exe in the working folder
   status=$?
   tr -d '\r' <"$dir/out" >"$dir/out.lf"
 }
+snapshot() { (cd "$work" && find . -type f | sort | xargs -d '\n' md5sum); }
 
 transcript() {  # transcript FIRST LAST
   local n
@@ -84,6 +87,12 @@ answers)
   expect_clean SUM
   expected=$(printf 'stand-in fpc: compiled SUM.PAS\n'; transcript 1 3)
   [ "$(cat "$dir/out.lf")" = "$expected" ] || fail "transcript differs: $(cat "$dir/out.lf")"
+  # A saved transcript has one kind of line end: CR LF.
+  [ "$(grep -c $'\r$' "$dir/out")" = "$(wc -l <"$dir/out")" ] ||
+    fail "a line of the transcript ends without CR"
+  run /? 
+  expect_status 0
+  grep -q '^usage: answergen SOURCE' "$dir/out.lf" || fail "/? gave no help: $(cat "$dir/out.lf")"
   ;;
 second-run)
   make_task SUM "1 2" "3 4"
@@ -98,15 +107,18 @@ second-run)
   expect_clean SUM
   ;;
 failing-solution)
-  make_task SUM "1 2" "-1 0" "5 6"
+  make_task SUM "1 2" "-1 0" "5 6" "-2 0"
   printf 'old\n' >"$work/SUM/Test02/SUM.OUT"
-  run SUM.PAS 3 1 .OUT ""
+  run SUM.PAS 4 1 .OUT ""
   expect_status 1
   expect_file SUM/Test01/SUM.OUT 3
   expect_none SUM/Test02/SUM.OUT
   expect_file SUM/Test03/SUM.OUT 11
+  expect_none SUM/Test04/SUM.OUT
   grep -q "answergen: Test02 got no answer: SUM ended with status 3" "$dir/err" ||
     fail "no line for Test02: $(cat "$dir/err")"
+  grep -q "answergen: Test04 got no answer: SUM ended with status 0xC0000005" "$dir/err" ||
+    fail "no line for Test04 with its NTSTATUS: $(cat "$dir/err")"
   expect_clean SUM
   ;;
 failed-compile)
@@ -142,6 +154,75 @@ bad-arguments)
   grep -q 'answergen: COUNT "ten" does not begin with a whole number' "$dir/err" ||
     fail "no line naming COUNT: $(cat "$dir/err")"
   expect_clean SUM
+  ;;
+refused-names)
+  # Each would reach outside its test or be read otherwise by Windows.
+  make_task SUM "1 2" "3 4" "5 6"
+  printf 'old\n' >"$work/SUM/Test03/SUM.OUT"
+  before=$(snapshot)
+  for args in 'SUM.PAS|.INP.' 'SUM.PAS|.INP ' 'SUM.PAS|\..\SUM.INP' \
+      'SUM.PAS|\..\..\Test03\SUM.OUT' '..\SUM.PAS|.OUT' 'C:SUM.PAS|.OUT' \
+      'SUM\Test03\SUM.INP|.OUT' 'NUL.PAS|.OUT' 'com1.PAS|.OUT' '-O2.PAS|.OUT' \
+      'SUM.PP|.OUT' 'SUM.exe|.OUT'; do
+    run "${args%|*}" 2 1 "${args#*|}" ""
+    [ "$status" = 2 ] || fail "[$args] exit status $status, not 2"
+    [ ! -s "$dir/out" ] || fail "[$args] standard output: $(cat "$dir/out")"
+    [ "$(snapshot)" = "$before" ] || fail "[$args] the task changed"
+  done
+  expect_clean SUM
+  ;;
+plus-name)
+  make_task "A+B" "1 2"
+  run "A+B.PAS" 1 1 .OUT ""
+  expect_status 0
+  expect_file "A+B/Test01/A+B.OUT" 3
+  expect_clean "A+B"
+  ;;
+stale-program)
+  # A compile that ends well without linking must not run the old program.
+  make_task SUM "1 2"
+  cp "$solution" "$work/SUM.exe"
+  FAKE_FPC_NOLINK=1 run SUM.PAS 1 1 .OUT ""
+  expect_status 1
+  grep -q "answergen: the compile made no SUM.exe" "$dir/err" ||
+    fail "no line for the missing program: $(cat "$dir/err")"
+  expect_none SUM/Test01/SUM.OUT
+  expect_clean SUM
+  ;;
+command-lines)
+  # cmd gets each text as cmd /V:OFF /S /C "text", so that a user's delayed
+  # expansion cannot eat the ! in a name.
+  # Wine sets COMSPEC itself: a batch file sets it for answergen.
+  make_task 'BAI!' "1 2"
+  export ANSWERGEN_COMSPEC_LOG=$(winpath "$dir/commands")
+  printf '@set COMSPEC=%s\r\n@%s BAI!.PAS 1 1 .OUT ""\r\n' \
+    "$(winpath "$comspec")" "$(winpath "$tool")" >"$dir/run.bat"
+  (cd "$work" && wine cmd /c "$(winpath "$dir/run.bat")" </dev/null >"$dir/out" 2>"$dir/err")
+  status=$?
+  expect_status 0
+  expect_file 'BAI!/Test01/BAI!.OUT' 3
+  expected='cmd /V:OFF /S /C "fpc  BAI!.PAS"
+cmd /V:OFF /S /C "del BAI!\Test01\BAI!.OUT"
+cmd /V:OFF /S /C "copy BAI!\Test01\BAI!.INP BAI!.INP"
+cmd /V:OFF /S /C "move BAI!.OUT BAI!\Test01\BAI!.OUT"
+cmd /V:OFF /S /C "del BAI!.exe"
+cmd /V:OFF /S /C "del BAI!.o"
+cmd /V:OFF /S /C "del BAI!.INP"'
+  [ "$(grep '^cmd /V' "$dir/commands")" = "$expected" ] ||
+    fail "command lines differ: $(cat "$dir/commands")"
+  expect_clean 'BAI!'
+  ;;
+alone-on-console)
+  # In a terminal under wine GetConsoleProcessList fails: a usage error must
+  # not wait for a key then.
+  command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+  socket="answergen-wine-$$"
+  tmux -L "$socket" -f /dev/null new-session -d -s t -x 120 -y 30 \
+    "cd '$work' && wine '$tool' SUM.PAS ten 1 .OUT ''; echo \$? >'$dir/status'; sleep 600"
+  for _ in $(seq 600); do [ -s "$dir/status" ] && break; sleep 0.1; done
+  tmux -L "$socket" kill-server 2>/dev/null
+  [ "$(cat "$dir/status" 2>/dev/null)" = 2 ] ||
+    fail "a usage error in a terminal did not end at once with status 2"
   ;;
 *)
   echo "unknown case $case_name"

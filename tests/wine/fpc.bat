@@ -1,7 +1,8 @@
 @echo off
 rem A stand-in fpc: "compiles" the last argument by putting the prebuilt
 rem solution in its place as STEM.exe, with a STEM.o. With FAKE_FPC_FAIL set
-rem it fails as a compile with errors would.
+rem it fails as a compile with errors would; with FAKE_FPC_NOLINK set it
+rem ends well but makes no program, as fpc -Cn does.
 if defined FAKE_FPC_FAIL (
   echo stand-in fpc: compile failed
   exit /b 1
@@ -13,6 +14,10 @@ set "source=%~1"
 shift
 goto next
 :done
+if defined FAKE_FPC_NOLINK (
+  echo stand-in fpc: compiled, not linked
+  exit /b 0
+)
 for %%f in ("%source%") do set "stem=%%~dpnf"
 copy /y "%ANSWERGEN_SOLUTION%" "%stem%.exe" >nul
 if errorlevel 1 exit /b 1

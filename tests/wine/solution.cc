@@ -1,6 +1,6 @@
 // A stand-in solution for the Windows tests: started as P.exe, it reads
 // "a b" from P.INP and writes a + b to P.OUT. An a of -1 writes a partial
-// answer and ends with status 3.
+// answer and ends with status 3; -2 crashes (0xC0000005).
 #include <stdio.h>
 #include <windows.h>
 
@@ -20,6 +20,12 @@ int wmain() {
   if (read != 2) return 4;
   FILE* out = _wfopen((problem + L".OUT").c_str(), L"w");
   if (!out) return 5;
+  if (a == -2) {
+    fputs("partial\n", out);
+    fflush(out);
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0,
+                   nullptr);
+  }
   if (a == -1) {
     fputs("partial\n", out);
     fclose(out);
