@@ -76,10 +76,15 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // Removes the entry at the path, a link and never its target, with the
 // aliases that are links to the same file. Returns 0 or an errno.
 int Unlink(const std::string& path) {
+  const std::vector<std::string> aliases = AliasNames(path);
+  if (aliases.empty()) {  // unlink(2) takes no folder
+    if (unlink(path.c_str()) != 0) return errno;
+    return 0;
+  }
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return errno;
   if (S_ISDIR(st.st_mode)) return EISDIR;
-  for (const std::string& alias : AliasNames(path)) {
+  for (const std::string& alias : aliases) {
     struct stat other;
     if (lstat(alias.c_str(), &other) == 0 && SameFile(st, other))
       unlink(alias.c_str());
@@ -92,11 +97,8 @@ int Unlink(const std::string& path) {
 // Gives a new file in the working folder its aliases where nothing else
 // has those names.
 void MakeAliases(const std::string& path) {
-  for (const std::string& alias : AliasNames(path)) {
-    struct stat st;
-    if (lstat(alias.c_str(), &st) != 0 && errno == ENOENT)
-      link(path.c_str(), alias.c_str());
-  }
+  for (const std::string& alias : AliasNames(path))
+    link(path.c_str(), alias.c_str());  // fails where the name is taken
 }
 
 const char* Kind(mode_t mode) {
@@ -166,13 +168,13 @@ int CopyFile(const std::string& from, const std::string& to,
   // The copy is always a new file: what stands at the target's name, a link
   // to another file say, is removed, never written through.
   std::string to_path = PosixSeparators(to);
-  struct stat to_st = {};
-  lstat(to_path.c_str(), &to_st);
+  struct stat to_st;
+  const bool there = lstat(to_path.c_str(), &to_st) == 0;
   int out = -1;
   int error = 0;
-  if (S_ISREG(to_st.st_mode) && SameFile(to_st, from_st)) {
+  if (there && S_ISREG(to_st.st_mode) && SameFile(to_st, from_st)) {
     failure = "The file cannot be copied onto itself.";
-  } else if ((error = Unlink(to_path)) != 0 && !NotFound(error)) {
+  } else if (there && (error = Unlink(to_path)) != 0 && !NotFound(error)) {
     failure = error == EISDIR ? "Cannot replace the folder " + to
                               : "Cannot replace " + to + ": " + Reason(error);
   } else {

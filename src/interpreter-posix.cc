@@ -345,21 +345,26 @@ int PosixInterpreter::StartProgram(std::vector<std::string> words) {
 }
 
 int PosixInterpreter::RunProgram(const std::string& name) {
-  const std::optional<std::string> exe = FindFile(name + ".exe");
-  if (!exe) {
-    WriteErrorLine("'" + name + ".exe' is not in the working folder");
-    return 9009;
-  }
-  return Start(RunnablePath(*exe), name, {name});
+  // name.exe as written is tried straight away; only where it is not there
+  // is it looked for ignoring case.
+  const std::string exe = RunnablePath(PosixSeparators(name + ".exe"));
+  const int status = Start(exe, name, {name}, true);
+  if (status != kNotThere) return status;
+  const std::optional<std::string> found = FindFile(name + ".exe");
+  if (found && RunnablePath(*found) != exe)
+    return Start(RunnablePath(*found), name, {name});
+  WriteErrorLine("'" + name + ".exe' is not in the working folder");
+  return 9009;
 }
 
 int PosixInterpreter::Start(const std::string& file, const std::string& shown,
-                            std::vector<std::string> words) {
+                            std::vector<std::string> words, bool may_miss) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(&word[0]);
   argv.push_back(nullptr);
   pid_t pid = 0;
   const int error = Spawn(file, argv.data(), &pid);
+  if (may_miss && (error == ENOENT || error == ENOTDIR)) return kNotThere;
   if (error == ECANCELED) return 128 + g_stop_signal;
   if (error != 0) {
     WriteErrorLine("'" + shown + "' cannot be started: " + strerror(error));

@@ -35,8 +35,11 @@ class PosixInterpreter : public CommandInterpreter {
 
  private:
   int StartProgram(std::vector<std::string> words);
+  // Starts the file and waits for it. Returns its status, or kNotThere
+  // when `may_miss` and there is no such file.
   int Start(const std::string& file, const std::string& shown,
-            std::vector<std::string> words);
+            std::vector<std::string> words, bool may_miss = false);
+  static constexpr int kNotThere = -1;
 
   static constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   struct sigaction old_[sizeof kCaught / sizeof kCaught[0]];
