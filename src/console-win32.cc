@@ -1,11 +1,10 @@
-// The Windows console: UTF-16 to a console window, bytes with CR LF line
-// ends to a file or pipe, and _getch for the final key.
+// The Windows console: the standard streams, and _getch for the final key.
 
 #include <conio.h>
 #include <windows.h>
 
 #include "platform.h"
-#include "unicode-win32.h"
+#include "write-win32.h"
 
 namespace {
 
@@ -17,41 +16,12 @@ BOOL WINAPI OnControlDuringWait(DWORD event) {
   return TRUE;
 }
 
-// Writes the whole text. Returns false when the output is gone; the text is
-// lost then, but not the run.
-bool WriteTo(DWORD which, const std::string& text) {
-  HANDLE handle = GetStdHandle(which);
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
-  DWORD mode, written;
-  if (GetConsoleMode(handle, &mode)) {
-    const std::wstring wide = Widen(text);
-    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
-                         &written, nullptr) != 0;
-  }
-  // A saved transcript has Windows line ends throughout.
-  std::string bytes;
-  for (char c : text) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    if (!WriteFile(handle, bytes.data() + done,
-                   static_cast<DWORD>(bytes.size() - done), &written,
-                   nullptr) ||
-        written == 0)
-      return false;
-    done += written;
-  }
-  return true;
-}
-
 class Win32Console : public Console {
  public:
   // Once standard output is found broken it becomes the null device, so
   // that the programs started after that do not fail on it.
   void Write(const std::string& text) override {
-    if (WriteTo(STD_OUTPUT_HANDLE, text)) return;
+    if (WriteStandard(STD_OUTPUT_HANDLE, text)) return;
     output_intact_ = false;
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
     HANDLE null =
@@ -63,7 +33,7 @@ class Win32Console : public Console {
   bool OutputIntact() const override { return output_intact_; }
 
   void WriteError(const std::string& text) override {
-    WriteTo(STD_ERROR_HANDLE, text);
+    WriteStandard(STD_ERROR_HANDLE, text);
   }
 
   // Alone on its console, the tool was started by a double-click and the

@@ -6,6 +6,7 @@
 
 #include "platform.h"
 #include "unicode-win32.h"
+#include "write-win32.h"
 
 namespace {
 
@@ -37,18 +38,7 @@ std::string LastError() {
 }
 
 void WriteErrorLine(const std::string& line) {
-  const std::wstring wide = Widen(line + "\n");
-  DWORD written;
-  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode;
-  if (GetConsoleMode(error, &mode)) {
-    WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written,
-                  nullptr);
-  } else {
-    const std::string text = line + "\r\n";
-    WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written,
-              nullptr);
-  }
+  WriteStandard(STD_ERROR_HANDLE, line + "\n");
 }
 
 // The command interpreter cmd: COMSPEC, else the system's own.

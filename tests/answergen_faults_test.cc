@@ -171,8 +171,7 @@ TEST_F(Faults, StopSignalsInTheMiddleOfARun) {
     Write("SUM/Test03/SUM.OUT", "old\n");
     const Snapshot before = Take();
     const pid_t pid = Start({"SUM.PAS", "3", "1", ".OUT", kQuiet});
-    ASSERT_TRUE(AwaitFile("started"));
-    fs::remove(dir_ / "started");
+    ASSERT_TRUE(AwaitStart());
     kill(pid, signal);
     const Result r = Finish(pid);
     EXPECT_EQ(r.status, 128 + signal);
@@ -192,8 +191,7 @@ TEST_F(Faults, InheritedSignalSettingsDoNotMisleadTheRun) {
   how.ignore_hang_up = true;
   how.ignore_child = true;
   const pid_t pid = Start({"SUM.PAS", "3", "1", ".OUT", kQuiet}, how);
-  ASSERT_TRUE(AwaitFile("started"));
-  fs::remove(dir_ / "started");
+  ASSERT_TRUE(AwaitStart());
   kill(pid, SIGHUP);
   const Result r = Finish(pid);
   EXPECT_EQ(r.status, 1) << r.err;
@@ -358,8 +356,7 @@ TEST_F(Faults, TwoRunsOfOneProblemTakeTurns) {
   first.tag = "first";
   second.tag = "second";
   const pid_t a = Start({"SUM.PAS", "2", "1", ".OUT", kQuiet}, first);
-  ASSERT_TRUE(AwaitFile("started"));
-  fs::remove(dir_ / "started");
+  ASSERT_TRUE(AwaitStart());
   const pid_t b = Start({"SUM.PAS", "2", "3", ".OUT", kQuiet}, second);
   const Result ra = Finish(a);
   const Result rb = Finish(b);
@@ -395,8 +392,7 @@ TEST_F(Faults, StopDuringTheCompileEndsTheWholeCompile) {
   Launch how;
   how.path = (dir_ / "bin").string() + ":/usr/bin:/bin";
   const pid_t pid = Start({"SUM.PAS", "1", "1", ".OUT", kQuiet}, how);
-  ASSERT_TRUE(AwaitFile("started"));
-  fs::remove(dir_ / "started");
+  ASSERT_TRUE(AwaitStart());
   kill(pid, SIGTERM);
   const Result r = Finish(pid);
   EXPECT_EQ(r.status, 143);

@@ -195,10 +195,11 @@ class TaskFolder : public ::testing::Test {
            std::to_string(n);
   }
 
-  // Waits, a bounded time, for a file of the working folder to appear.
-  bool AwaitFile(const fs::path& name) {
-    for (int i = 0; i < 600 && !Exists(name); ++i) usleep(50000);
-    return Exists(name);
+  // Waits, a bounded time, for the solution to make the file "started" in
+  // the working folder, and takes it away. Returns whether it came.
+  bool AwaitStart() {
+    for (int i = 0; i < 600 && !Exists("started"); ++i) usleep(50000);
+    return fs::remove(dir_ / "started");
   }
 
   std::map<pid_t, std::string> tags_;

@@ -1,0 +1,14 @@
+// Writing to a standard stream on Windows.
+#ifndef ANSWERGEN_WRITE_WIN32_H_
+#define ANSWERGEN_WRITE_WIN32_H_
+
+#include <windows.h>
+
+#include <string>
+
+/// Writes the whole UTF-8 text to the standard stream `which`: as UTF-16 to
+/// a console, as bytes with CR LF line ends to a file or pipe. Returns false
+/// when the output is gone; the text is lost then, but not the run.
+bool WriteStandard(DWORD which, const std::string& text);
+
+#endif  // ANSWERGEN_WRITE_WIN32_H_
