@@ -125,17 +125,138 @@ CommandLine Refuse(std::string error) {
   return line;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A whole number of at least 1, digits only.
+bool ReadJobs(const std::string& text, std::int64_t* jobs) {
+  if (text.empty() || text.size() > 9) return false;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + (c - '0');
+  }
+  *jobs = value;
+  return value >= 1;
+}
+
+// A decimal number above 0: digits with at most one point, no sign and no
+// exponent.
+bool ReadSeconds(const std::string& text, double* seconds) {
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos &&
+      text.find('.', point + 1) != std::string::npos)
+    return false;
+  double value = 0, scale = 1;
+  bool digits = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == point) continue;
+    if (!IsDigit(text[i])) return false;
+    digits = true;
+    if (point != std::string::npos && i > point) scale /= 10;
+    value = value * 10 + (text[i] - '0');
+  }
+  *seconds = value * scale;
+  return digits && *seconds > 0;
+}
+
+enum class Option { kTaken, kEnd, kHelp, kVersion, kRefused };
+
+// Reads the option at args[*at], and its value, into the job. Returns what
+// it was; kRefused with *error set for an unknown option or a bad value.
+Option ReadOption(const std::vector<std::string>& args, std::size_t* at,
+                  bool after_arguments, Job* job, std::string* error) {
+  const std::string& word = args[*at];
+  if (word == "--") return Option::kEnd;
+  if (word == "-h" || word == "--help") return Option::kHelp;
+  if (word == "--version") return Option::kVersion;
+  if (word == "--times") {
+    job->times = true;
+    return Option::kTaken;
+  }
+  // -j N, -jN, --jobs N, --jobs=N; -t S, -tS, --time-limit S, --time-limit=S.
+  std::string name, value;
+  bool has_value = false;
+  for (const char* option : {"-j", "--jobs", "-t", "--time-limit"}) {
+    const std::string text = option;
+    if (word == text) {
+      name = text;
+    } else if (text.size() == 2 && word.compare(0, 2, text) == 0) {
+      name = text;
+      value = word.substr(2);
+      has_value = true;
+    } else if (word.compare(0, text.size() + 1, text + "=") == 0 &&
+               text.size() > 2) {
+      name = text;
+      value = word.substr(text.size() + 1);
+      has_value = true;
+    }
+    if (!name.empty()) break;
+  }
+  if (name.empty()) {
+    *error = "unknown option " + Shown(word);
+    if (after_arguments)
+      *error +=
+          "; to give fpc more than one option, quote COMPILER_OPTIONS, as "
+          "in \"-O2 -Sd\"";
+    return Option::kRefused;
+  }
+  if (!has_value) {
+    if (*at + 1 == args.size()) {
+      *error = name + " needs a value";
+      return Option::kRefused;
+    }
+    value = args[++*at];
+  }
+  if (name == "-j" || name == "--jobs") {
+    if (ReadJobs(value, &job->jobs)) return Option::kTaken;
+    *error = name + " " + Shown(value) +
+             " is not a whole number of tests from 1 to 999999999";
+    return Option::kRefused;
+  }
+  if (ReadSeconds(value, &job->time_limit)) {
+    job->time_limit_text = value;
+    return Option::kTaken;
+  }
+  *error = name + " " + Shown(value) +
+           " is not a number of seconds above 0, such as 0.5";
+  return Option::kRefused;
+}
+
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+CommandLine ParseCommandLine(const std::vector<std::string>& all) {
   CommandLine line;
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    line.request = Request::kHelp;
-    return line;
-  }
-  if (!args.empty() && args[0] == "--version") {
-    line.request = Request::kVersion;
-    return line;
+  Job options;
+  // Options stand before SOURCE and after COMPILER_OPTIONS; the five
+  // arguments are taken whatever they begin with.
+  std::vector<std::string> args;
+  bool options_ended = false;
+  for (std::size_t at = 0; at < all.size(); ++at) {
+    const bool before = args.empty();
+    const bool after = args.size() == 5;
+    const bool option = !all[at].empty() && all[at][0] == '-' &&
+                        ((before && !options_ended) || after);
+    if (!option) {
+      if (args.size() < 5) args.push_back(all[at]);
+      continue;
+    }
+    std::string error;
+    switch (ReadOption(all, &at, after, &options, &error)) {
+      case Option::kTaken:
+        break;
+      case Option::kEnd:
+        if (after) at = all.size();  // the words after it are ignored
+        options_ended = true;
+        break;
+      case Option::kHelp:
+        line.request = Request::kHelp;
+        return line;
+      case Option::kVersion:
+        line.request = Request::kVersion;
+        return line;
+      case Option::kRefused:
+        return Refuse(error);
+    }
   }
   if (args.size() < 5)
     return Refuse(std::string(kArgumentNames[args.size()]) + " is missing");
@@ -180,6 +301,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                   std::to_string(std::numeric_limits<std::int32_t>::max()));
 
   line.request = Request::kRun;
+  line.job = options;
   line.job.source = source;
   line.job.answer_suffix = suffix;
   line.job.compiler_options = args[4];

@@ -15,6 +15,10 @@ struct Job {
   std::string problem;           // source less its last four characters
   std::int64_t first = 0;        // the first test number of the range
   std::int64_t last = -1;        // the last; below first for an empty range
+  std::int64_t jobs = 1;         // how many tests may run at once
+  double time_limit = 0;         // seconds a solution may run; 0 for no limit
+  std::string time_limit_text;   // the limit as given
+  bool times = false;            // whether to report each test's time
 };
 
 /// What the command line asks for.
@@ -26,8 +30,9 @@ struct CommandLine {
   std::string error;  // with kBadArguments: one line naming the argument
 };
 
-/// Reads the arguments that follow the tool's own name. Returns the job, a
-/// request for help or the version, or the reason the arguments are refused.
+/// Reads the arguments that follow the tool's own name: options, then the
+/// five positional arguments, then more options. Returns the job, a request
+/// for help or the version, or the reason the arguments are refused.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 #endif  // ANSWERGEN_ARGS_H_

@@ -1,5 +1,6 @@
 #include "builtins-posix.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -56,13 +57,18 @@ int CopyContents(int in, int out, off_t size) {
   return 0;
 }
 
-// Where a name has no folder part, the file it names in the working folder
-// also answers to its name in lower and in upper case, as a solution written
-// on Windows expects: returns those other names.
-std::vector<std::string> AliasNames(const std::string& path) {
+// A file in a folder a solution runs in also answers to its name in lower
+// and in upper case, as a solution written on Windows expects: returns those
+// other names, where `aliased`.
+std::vector<std::string> AliasNames(const std::string& path, bool aliased) {
   std::vector<std::string> aliases;
-  if (path.find('/') != std::string::npos) return aliases;
-  for (const std::string& alias : {LowerCase(path), UpperCase(path)})
+  if (!aliased) return aliases;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string file = path.substr(folder.size());
+  for (const std::string& alias :
+       {folder + LowerCase(file), folder + UpperCase(file)})
     if (alias != path &&
         std::find(aliases.begin(), aliases.end(), alias) == aliases.end())
       aliases.push_back(alias);
@@ -75,8 +81,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // Removes the entry at the path, a link and never its target, with the
 // aliases that are links to the same file. Returns 0 or an errno.
-int Unlink(const std::string& path) {
-  const std::vector<std::string> aliases = AliasNames(path);
+int Unlink(const std::string& path, bool aliased) {
+  const std::vector<std::string> aliases = AliasNames(path, aliased);
   if (aliases.empty()) {  // unlink(2) takes no folder
     if (unlink(path.c_str()) != 0) return errno;
     return 0;
@@ -97,7 +103,7 @@ int Unlink(const std::string& path) {
 // Gives a new file in the working folder its aliases where nothing else
 // has those names.
 void MakeAliases(const std::string& path) {
-  for (const std::string& alias : AliasNames(path))
+  for (const std::string& alias : AliasNames(path, true))
     link(path.c_str(), alias.c_str());  // fails where the name is taken
 }
 
@@ -143,14 +149,14 @@ int OpenToRead(const std::string& name, std::string* path, struct stat* st,
 
 }  // namespace
 
-int DeleteFile(const std::string& name, std::string* message) {
+int DeleteFile(const std::string& name, bool aliased, std::string* message) {
   std::string path = PosixSeparators(name);
-  int error = Unlink(path);
+  int error = Unlink(path, aliased);
   if (NotFound(error)) {
     const std::optional<std::string> found = FindIgnoringCase(name);
     if (!found) return 0;  // nothing to delete is no failure
     path = *found;
-    error = Unlink(path);
+    error = Unlink(path, aliased);
   }
   if (error == 0 || NotFound(error)) return 0;
   if (error == EISDIR)
@@ -158,7 +164,7 @@ int DeleteFile(const std::string& name, std::string* message) {
   return Failure(message, "Cannot delete " + name + ": " + Reason(error));
 }
 
-int CopyFile(const std::string& from, const std::string& to,
+int CopyFile(const std::string& from, const std::string& to, bool aliased,
              std::string* message) {
   std::string from_path, failure;
   struct stat from_st;
@@ -174,7 +180,8 @@ int CopyFile(const std::string& from, const std::string& to,
   int error = 0;
   if (there && S_ISREG(to_st.st_mode) && SameFile(to_st, from_st)) {
     failure = "The file cannot be copied onto itself.";
-  } else if (there && (error = Unlink(to_path)) != 0 && !NotFound(error)) {
+  } else if (there && (error = Unlink(to_path, aliased)) != 0 &&
+             !NotFound(error)) {
     failure = error == EISDIR ? "Cannot replace the folder " + to
                               : "Cannot replace " + to + ": " + Reason(error);
   } else {
@@ -197,7 +204,7 @@ int CopyFile(const std::string& from, const std::string& to,
       if (error != 0) {
         unlink(to_path.c_str());  // no partial copy is left behind
         failure = "Cannot copy " + from + " to " + to + ": " + Reason(error);
-      } else {
+      } else if (aliased) {
         MakeAliases(to_path);
       }
     }
@@ -290,4 +297,43 @@ std::string WorkingFileObstacle(const std::string& name) {
              " only in case (on Windows they are one file); rename or move it";
   }
   return "";
+}
+
+namespace {
+
+// Removes the entry `name` of the folder `at`, a folder with all it holds.
+// Returns 0 or an errno.
+int RemoveEntry(int at, const char* name) {
+  if (unlinkat(at, name, 0) == 0 || errno == ENOENT) return 0;
+  if (errno != EISDIR && errno != EPERM) return errno;
+  // A folder, opened as one and never through a link.
+  const int fd =
+      openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  // Its entries can go even where the program that made it took the right
+  // to write it away.
+  fchmod(fd, S_IRWXU);
+  DIR* folder = fdopendir(fd);
+  if (!folder) {
+    const int error = errno;
+    close(fd);
+    return error;
+  }
+  int error = 0;
+  while (const struct dirent* entry = readdir(folder)) {
+    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+      continue;
+    const int failed = RemoveEntry(dirfd(folder), entry->d_name);
+    if (error == 0) error = failed;
+  }
+  closedir(folder);
+  if (unlinkat(at, name, AT_REMOVEDIR) != 0 && errno != ENOENT && error == 0)
+    error = errno;
+  return error;
+}
+
+}  // namespace
+
+int RemoveTree(const std::string& path) {
+  return RemoveEntry(AT_FDCWD, path.c_str());
 }

@@ -2,9 +2,10 @@
 // Each takes Windows names (see names-posix.h), returns 0 on success, and
 // otherwise a non-zero status with a one-line reason in *message.
 //
-// A file that copy makes in the working folder answers to its name in lower
-// and in upper case as well, through links made where nothing else has those
-// names, as a solution written on Windows expects; del removes them with it.
+// A file that copy makes in a folder that a solution runs in (`aliased`)
+// answers to its name in lower and in upper case as well, through links made
+// where nothing else has those names, as a solution written on Windows
+// expects; del removes them with it.
 #ifndef ANSWERGEN_BUILTINS_POSIX_H_
 #define ANSWERGEN_BUILTINS_POSIX_H_
 
@@ -13,14 +14,19 @@
 /// Removes the file or link (never a link's target), with its other names.
 /// Returns 0, also when nothing is there; 1 when it is a folder or cannot be
 /// removed.
-int DeleteFile(const std::string& name, std::string* message);
+int DeleteFile(const std::string& name, bool aliased, std::string* message);
 
 /// Copies the regular file `from` (links followed) to a new file `to` in the
 /// kernel: whatever stood at `to`, a link say, is removed first, never
 /// written through. Returns 0, or 1 with no partial `to` left behind; a
 /// named pipe, a device or a folder is refused unread.
-int CopyFile(const std::string& from, const std::string& to,
+int CopyFile(const std::string& from, const std::string& to, bool aliased,
              std::string* message);
+
+/// Removes what stands at the path (a POSIX path): a folder with all it
+/// holds, links removed and never followed. Returns 0, also when nothing is
+/// there, or an errno.
+int RemoveTree(const std::string& path);
 
 /// Renames `from` to `to`, replacing a file or link `to`; across file systems
 /// it copies and then deletes. Returns 0, or 1 with no partial `to` left

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "names-posix.h"
 #include "platform.h"
 #include "write-posix.h"
 
@@ -69,6 +70,25 @@ class PosixConsole : public Console {
 
   void WriteError(const std::string& text) override {
     WriteAll(STDERR_FILENO, text);
+  }
+
+  bool Copy(const std::string& file, bool error) override {
+    const int in =
+        open(PosixSeparators(file).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0) return false;
+    std::string buffer(1 << 16, '\0');
+    ssize_t n;
+    while ((n = read(in, &buffer[0], buffer.size())) != 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      const std::string chunk(buffer, 0, static_cast<size_t>(n));
+      if (error)
+        WriteError(chunk);
+      else
+        Write(chunk);
+    }
+    close(in);
+    return n == 0;
   }
 
   bool OutputIntact() const override { return output_intact_; }

@@ -13,6 +13,11 @@ struct Console {
   /// Writes text to standard error; it has reached the output on return.
   virtual void WriteError(const std::string& text) = 0;
 
+  /// Copies a file's bytes unchanged to standard output, or with `error` to
+  /// standard error; they have reached it on return. Returns whether the
+  /// file could be read.
+  virtual bool Copy(const std::string& file, bool error) = 0;
+
   /// Returns whether every text written to standard output so far reached
   /// it (not so when it is closed, or a pipe whose reader has gone).
   virtual bool OutputIntact() const = 0;

@@ -13,18 +13,74 @@ enum class StopRequest { kNone, kInterrupt, kTerminate, kHangUp, kQuit };
 /// How a try to take the lock of a problem's working files went.
 enum class LockResult { kTaken, kBusy, kFailed };
 
+/// Where what a command or a solution writes goes: to the end of these files,
+/// or, where they are "", to the tool's own standard streams.
+struct Streams {
+  std::string output;
+  std::string error;
+};
+
+/// A solution to start: the program that the compile made for the command
+/// text `name`, name.exe of the working folder, never a built-in command and
+/// never a program found on the PATH.
+struct Solution {
+  std::string name;
+  std::string folder;  // its current folder, "" for the working folder
+  // With files, its standard input is the null device and it runs in a
+  // process group of its own; else it shares the tool's console.
+  Streams streams;
+  double time_limit = 0;  // seconds of wall time it may run; 0 for no limit
+};
+
+/// How a solution's run went.
+struct Outcome {
+  int status = 0;          // 0 for success, anything else for a failure
+  bool timed_out = false;  // ended at its time limit
+  double wall = 0;         // seconds from its start to its end
+  double cpu = 0;          // seconds of processor time, user and system
+  double memory = 0;       // its peak memory in MiB, as the system counts it
+};
+
+/// A solution that has ended: the number Start gave it, and how it went.
+struct Ended {
+  int id;
+  Outcome outcome;
+};
+
 struct CommandInterpreter {
   virtual ~CommandInterpreter() = default;
 
-  /// Runs one command text to its end, with whatever it started. Returns its
-  /// status: 0 for success, anything else for a failure.
-  virtual int Run(const std::string& command) = 0;
+  /// Runs one command text to its end, with whatever it started, its output
+  /// going to `streams`. Returns its status: 0 for success, anything else
+  /// for a failure.
+  virtual int Run(const std::string& command, const Streams& streams) = 0;
 
-  /// Starts the program that the compile made for the command text `name`:
-  /// name.exe in the working folder, never a built-in command and never a
-  /// program found on the PATH. Waits for it, then ends whatever it left
-  /// running. Returns its status, as Run does.
-  virtual int RunProgram(const std::string& name) = 0;
+  /// Runs a command text with the tool's own standard streams. Returns its
+  /// status, as above.
+  int Run(const std::string& command) { return Run(command, Streams()); }
+
+  /// Starts a solution and returns at once. Returns the number by which
+  /// Wait reports its end; one that cannot be started ends at once, its
+  /// reason written to its standard error.
+  virtual int Start(const Solution& solution) = 0;
+
+  /// Waits until at least one started solution has ended, with whatever it
+  /// started; a solution at its time limit is ended. After a stop every
+  /// running one is ended. Returns those that ended, none only when none was
+  /// running.
+  virtual std::vector<Ended> Wait() = 0;
+
+  /// Appends text to a file as the tool's own lines are written to files
+  /// here. Returns whether all of it got there.
+  virtual bool Append(const std::string& file, const std::string& text) = 0;
+
+  /// Makes an empty folder of this name, hidden where the system hides
+  /// files, after removing whatever stood there. Returns whether it is made.
+  virtual bool MakeFolder(const std::string& name) = 0;
+
+  /// Removes the folder with all it holds, links removed and never
+  /// followed. Returns whether nothing stands at the name now.
+  virtual bool RemoveFolder(const std::string& name) = 0;
 
   /// Returns whether a file (not a folder) of this name exists, links
   /// followed, the name read by the interpreter's own rules (separators,

@@ -1,10 +1,33 @@
 #include "run.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <map>
 
 #include "texts.h"
 
 namespace {
+
+// What a slot needs to run a test: the folder its solution runs in, and
+// whether its P.OUT is known to be gone. A solution is started only then,
+// so that what is stored is what it wrote; it is checked before the slot's
+// first solution and after any that did not get its answer stored.
+struct Slot {
+  std::string folder;  // "" for the working folder
+  bool output_gone = true;
+};
+
+// A test from its start until its block is out.
+struct Test {
+  std::int64_t number = 0;
+  std::size_t slot = 0;
+  Streams streams;      // its block's files; "" where it writes straight out
+  std::string failure;  // the line that says why it got no answer, if held
+  bool ran = false;     // whether its solution ran to an end
+  bool done = false;    // whether all of its steps are over
+  Outcome outcome;
+};
 
 class Run {
  public:
@@ -14,22 +37,23 @@ class Run {
   ExitStatus Go() {
     // Nothing is compiled or touched until the folder is known to be fit.
     if (!TakeLock()) return Stopped() ? EndStopped() : Refused();
-    if (!ReadTaskFolder() || !ClearWorkingFolder()) return Refused();
+    if (!ReadTaskFolder() || !ClearWorkingFolder() || !MakeSlots())
+      return Refused();
 
     const bool compiled = Compile();
     if (compiled) {
-      for (std::int64_t test = job_.first; test <= last_ && !Stopped(); ++test)
-        ProcessTest(test);
+      RunTests();
       if (!Stopped()) ReportTestsWithoutFolder();
     }
     CleanUp();
     if (Stopped()) return EndStopped();
+    if (job_.times) ReportTimes();
     if (failed_ > 0)
       console_.WriteError("answergen: " + std::to_string(failed_) + " of " +
                           std::to_string(job_.last - job_.first + 1) +
                           " tests got no answer\n");
     console_.Write(kClosingMessage);
-    const bool intact = console_.OutputIntact();
+    const bool intact = console_.OutputIntact() && !blocks_lost_;
     if (!intact)
       console_.WriteError(
           "\nanswergen: standard output could not be written; the transcript "
@@ -129,8 +153,32 @@ class Run {
         return false;
       }
     }
-    output_gone_ = true;
     return true;
+  }
+
+  // One test runs at a time in the working folder; with more at once each
+  // runs in a private folder of its own, and its block of the transcript
+  // is held in files until every earlier test's is out.
+  bool MakeSlots() {
+    const std::int64_t tests = last_ - job_.first + 1;
+    const std::int64_t count =
+        std::min(job_.jobs, std::max<std::int64_t>(tests, 1));
+    if (count == 1) {
+      slots_.push_back({"", true});
+      return true;
+    }
+    parallel_ = true;
+    const std::string run_folder = RunFolder(job_);
+    bool made = sh_.MakeFolder(run_folder);
+    for (std::int64_t k = 1; made && k <= count; ++k) {
+      slots_.push_back({InFolder(run_folder, std::to_string(k)), true});
+      made = sh_.MakeFolder(slots_.back().folder);
+    }
+    if (made) return true;
+    sh_.RemoveFolder(run_folder);
+    Refuse("the folder " + run_folder +
+           " for the tests' private folders cannot be made");
+    return false;
   }
 
   bool Compile() {
@@ -149,43 +197,133 @@ class Run {
     return true;
   }
 
-  // One test: its old answer goes, the solution runs on its input, and what
-  // the solution wrote for it, and only that, becomes its answer.
-  void ProcessTest(std::int64_t test) {
-    console_.Write(TestHeading(test) + kClearingMessage);
-    sh_.Run(ClearAnswerCommand(job_, test));
+  // Starts tests while a slot is free, takes those that end, and puts out
+  // each block as soon as it and every earlier one are done.
+  void RunTests() {
+    std::vector<std::size_t> free;
+    for (std::size_t k = slots_.size(); k-- > 0;) free.push_back(k);
+    std::int64_t next = job_.first;
+    while (!Stopped()) {
+      while (next <= last_ && !free.empty() && !Stopped()) {
+        Begin(next++, free.back());
+        free.pop_back();
+        if (tests_.back().done) free.push_back(tests_.back().slot);
+      }
+      if (running_.empty()) {
+        Release();
+        if (next > last_) break;
+        continue;
+      }
+      for (const Ended& ended : sh_.Wait()) {
+        Test& test = *running_.at(ended.id);
+        running_.erase(ended.id);
+        if (Stopped()) continue;
+        Finish(test, ended.outcome);
+        free.push_back(test.slot);
+      }
+      Release();
+    }
+    // After a stop: the interpreter ends what still runs.
+    while (!running_.empty())
+      for (const Ended& ended : sh_.Wait()) running_.erase(ended.id);
+  }
+
+  // The steps of a test up to its solution's start: its old answer goes,
+  // and its input is fetched as a new file.
+  void Begin(std::int64_t number, std::size_t slot_number) {
+    tests_.push_back({});
+    Test& test = tests_.back();
+    test.number = number;
+    test.slot = slot_number;
+    Slot& slot = slots_[slot_number];
+    if (parallel_) {
+      const std::string block = InFolder(RunFolder(job_), TestFolder(number));
+      test.streams = {block + ".out", block + ".err"};
+    }
+    Say(test, TestHeading(number) + kClearingMessage);
+    sh_.Run(ClearAnswerCommand(job_, number), test.streams);
     if (Stopped()) return;
-    console_.Write(kInputMessage);
+    Say(test, kInputMessage);
     // The working copy is always a new file: whatever stands at its name,
     // a link to another test's input say, goes first.
-    const bool cleared = sh_.Remove(WorkingInputFile(job_));
-    const bool fetched = cleared && sh_.Run(FetchInputCommand(job_, test)) == 0;
+    const std::string input = InFolder(slot.folder, WorkingInputFile(job_));
+    const bool cleared = sh_.Remove(input);
+    const bool fetched =
+        cleared && sh_.Run(FetchInputCommand(job_, number, slot.folder),
+                           test.streams) == 0;
     if (Stopped()) return;
-    bool ran = false;
-    int status = 0;
     if (!cleared) {
-      Fail(test, "the old " + WorkingInputFile(job_) + " could not be deleted");
+      Fail(test, "the old " + input + " could not be deleted");
     } else if (!fetched) {
-      Fail(test, "its input " + InputFile(job_, test) + " could not be copied");
-    } else if (!output_gone_ && !RemoveOutput()) {
-      Fail(test, "the old " + OutputFile(job_) + " could not be deleted");
+      Fail(test,
+           "its input " + InputFile(job_, number) + " could not be copied");
+    } else if (!slot.output_gone && !RemoveOutput(slot)) {
+      Fail(test, "the old " + InFolder(slot.folder, OutputFile(job_)) +
+                     " could not be deleted");
     } else {
-      output_gone_ = false;
-      status = sh_.RunProgram(job_.problem);
-      if (Stopped()) return;
-      ran = true;
+      slot.output_gone = false;
+      Solution solution;
+      solution.name = job_.problem;
+      solution.folder = slot.folder;
+      solution.streams = test.streams;
+      solution.time_limit = job_.time_limit;
+      running_[sh_.Start(solution)] = &test;
+      return;
     }
-    console_.Write(kOutputMessage);
-    if (!ran) return;
-    if (status != 0) {
-      Fail(test, job_.problem + " ended with status " + StatusText(status));
-      RemoveOutput();
-    } else if (!sh_.FileExists(OutputFile(job_))) {
+    Say(test, kOutputMessage);
+    test.done = true;
+  }
+
+  // The steps after a solution's end: what it wrote for its test, and only
+  // that, becomes the test's answer.
+  void Finish(Test& test, const Outcome& outcome) {
+    test.ran = true;
+    test.outcome = outcome;
+    test.done = true;
+    Slot& slot = slots_[test.slot];
+    const std::string output = InFolder(slot.folder, OutputFile(job_));
+    Say(test, kOutputMessage);
+    if (outcome.timed_out) {
+      Fail(test,
+           job_.problem + " ran past " + job_.time_limit_text + " seconds");
+      RemoveOutput(slot);
+    } else if (outcome.status != 0) {
+      Fail(test,
+           job_.problem + " ended with status " + StatusText(outcome.status));
+      RemoveOutput(slot);
+    } else if (!sh_.FileExists(output)) {
       Fail(test, job_.problem + " wrote no " + OutputFile(job_));
-      RemoveOutput();  // a dangling link, say
-    } else if (!Store(test)) {
-      Fail(test, OutputFile(job_) + " could not be moved to " +
-                     AnswerFile(job_, test));
+      RemoveOutput(slot);  // a dangling link, say
+    } else if (!Store(test, slot)) {
+      Fail(test,
+           output + " could not be moved to " + AnswerFile(job_, test.number));
+    }
+  }
+
+  // Puts out the blocks of the done tests that no earlier test holds up,
+  // in test order.
+  void Release() {
+    while (!tests_.empty() && tests_.front().done) {
+      const Test& test = tests_.front();
+      if (parallel_) {
+        if (!console_.Copy(test.streams.output, false) ||
+            !console_.Copy(test.streams.error, true))
+          blocks_lost_ = true;
+        if (!test.failure.empty()) console_.WriteError(test.failure);
+        sh_.Remove(test.streams.output);
+        sh_.Remove(test.streams.error);
+      }
+      if (test.ran) times_.push_back({test.number, test.outcome});
+      tests_.pop_front();
+    }
+  }
+
+  // Writes a message of the test's block.
+  void Say(const Test& test, const std::string& text) {
+    if (!parallel_) {
+      console_.Write(text);
+    } else if (!sh_.Append(test.streams.output, text)) {
+      blocks_lost_ = true;
     }
   }
 
@@ -204,42 +342,88 @@ class Run {
   // Moves P.OUT into the test folder. Returns whether it got there: the
   // answer is looked for, as not every interpreter's move tells by its
   // status.
-  bool Store(std::int64_t test) {
-    if (sh_.Run(StoreAnswerCommand(job_, test)) != 0 ||
-        !sh_.FileExists(AnswerFile(job_, test)))
+  bool Store(const Test& test, Slot& slot) {
+    if (sh_.Run(StoreAnswerCommand(job_, test.number, slot.folder),
+                test.streams) != 0 ||
+        !sh_.FileExists(AnswerFile(job_, test.number)))
       return false;
-    output_gone_ = true;
+    slot.output_gone = true;
     return true;
   }
 
-  // Deletes whatever stands at P.OUT. Returns whether it is gone.
-  bool RemoveOutput() {
-    output_gone_ = sh_.Remove(OutputFile(job_));
-    return output_gone_;
+  // Deletes whatever stands at the slot's P.OUT. Returns whether it is gone.
+  bool RemoveOutput(Slot& slot) {
+    slot.output_gone = sh_.Remove(InFolder(slot.folder, OutputFile(job_)));
+    return slot.output_gone;
   }
 
-  void Fail(std::int64_t test, const std::string& why) {
+  void Fail(Test& test, const std::string& why) {
     ++failed_;
-    console_.WriteError("answergen: " + TestFolder(test) +
-                        " got no answer: " + why + "\n");
+    const std::string line = "answergen: " + TestFolder(test.number) +
+                             " got no answer: " + why + "\n";
+    if (parallel_)
+      test.failure = line;  // it ends the block's standard error
+    else
+      console_.WriteError(line);
+  }
+
+  // One row a test whose solution ran, and the slowest and the largest.
+  void ReportTimes() {
+    if (times_.empty()) return;
+    std::string text = "\ntest            wall s     CPU s  memory MiB\n";
+    const TestTime* slowest = &times_.front();
+    const TestTime* largest = &times_.front();
+    for (const TestTime& row : times_) {
+      text += Row(TestFolder(row.number), row.outcome);
+      if (row.outcome.wall > slowest->outcome.wall) slowest = &row;
+      if (row.outcome.memory > largest->outcome.memory) largest = &row;
+    }
+    text += "slowest: " + TestFolder(slowest->number) + ", " +
+            Number(slowest->outcome.wall, 3) +
+            " s; most memory: " + TestFolder(largest->number) + ", " +
+            Number(largest->outcome.memory, 1) + " MiB\n";
+    console_.WriteError(text);
+  }
+
+  static std::string Number(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+  }
+
+  static std::string Row(const std::string& folder, const Outcome& outcome) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%-12s %10.3f %9.3f %11.1f\n",
+                  folder.c_str(), outcome.wall, outcome.cpu, outcome.memory);
+    return text;
   }
 
   void CleanUp() {
     sh_.Run(RemoveProgramCommand(job_));
     sh_.Run(RemoveObjectCommand(job_));
     sh_.Run(RemoveInputCommand(job_));
-    RemoveOutput();
+    if (parallel_)
+      sh_.RemoveFolder(RunFolder(job_));
+    else
+      RemoveOutput(slots_.front());
   }
+
+  struct TestTime {
+    std::int64_t number;
+    Outcome outcome;
+  };
 
   const Job& job_;
   CommandInterpreter& sh_;
   Console& console_;
   std::int64_t last_ = 0;  // the last test that has a test folder
   std::int64_t failed_ = 0;
-  // Whether P.OUT is known to be gone: a solution is started only then, so
-  // that what is stored is what it wrote. Checked before the first solution
-  // and after any that did not get its answer stored.
-  bool output_gone_ = false;
+  bool parallel_ = false;     // whether tests run in private folders
+  bool blocks_lost_ = false;  // whether a block could not be kept or put out
+  std::vector<Slot> slots_;
+  std::deque<Test> tests_;  // in test order, from the oldest block not out
+  std::map<int, Test*> running_;
+  std::vector<TestTime> times_;
 };
 
 }  // namespace
@@ -260,7 +444,8 @@ ExitStatus RunCommandLine(const std::vector<std::string>& args,
       console.Write(VersionText());
       return console.OutputIntact() ? kExitSuccess : kExitFailure;
     case Request::kBadArguments:
-      console.WriteError(line.error + "\n" + kUsageLine + "\n");
+      console.WriteError(line.error + "\n" + kUsageLine + "\n" + kOptionsLine +
+                         "\n");
       if (console.OwnWindow()) console.WaitForKey();
       return kExitUsage;
     case Request::kRun:

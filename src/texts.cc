@@ -68,6 +68,9 @@ const char kClosingMessage[] =
     "\nChuong trinh da hoan thanh. An Enter de tiep tuc...";
 const char kUsageLine[] =
     "usage: answergen SOURCE COUNT FIRST ANSWER_SUFFIX COMPILER_OPTIONS";
+const char kOptionsLine[] =
+    "options, before SOURCE or after COMPILER_OPTIONS: -j N, -t SECONDS, "
+    "--times (see --help)";
 
 std::string Fill(const char* pattern, std::initializer_list<Field> fields) {
   const Field* next = fields.begin();
@@ -113,14 +116,17 @@ std::string ClearAnswerCommand(const Job& job, std::int64_t test) {
                         {job.problem, test, job.problem, job.answer_suffix});
 }
 
-std::string FetchInputCommand(const Job& job, std::int64_t test) {
-  return ComposeCommand(kFetchInput,
-                        {job.problem, test, job.problem, job.problem});
+std::string FetchInputCommand(const Job& job, std::int64_t test,
+                              const std::string& folder) {
+  return ComposeCommand(kFetchInput, {job.problem, test, job.problem,
+                                      InFolder(folder, job.problem)});
 }
 
-std::string StoreAnswerCommand(const Job& job, std::int64_t test) {
-  return ComposeCommand(kStoreAnswer, {job.problem, job.problem, test,
-                                       job.problem, job.answer_suffix});
+std::string StoreAnswerCommand(const Job& job, std::int64_t test,
+                               const std::string& folder) {
+  return ComposeCommand(kStoreAnswer,
+                        {InFolder(folder, job.problem), job.problem, test,
+                         job.problem, job.answer_suffix});
 }
 
 std::string RemoveProgramCommand(const Job& job) {
@@ -158,6 +164,12 @@ std::string InputFile(const Job& job, std::int64_t test) {
 std::string AnswerFile(const Job& job, std::int64_t test) {
   return Fill(kAnswerFile, {job.problem, test, job.problem, job.answer_suffix});
 }
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "\\" + name;
+}
+
+std::string RunFolder(const Job& job) { return ".answergen-" + job.problem; }
 
 std::string TestFolder(std::int64_t test) { return Fill(kTestFolder, {test}); }
 
@@ -217,7 +229,18 @@ std::string HelpText() {
          "SUM.o\n"
          "and SUM.INP and waits for a key.\n"
          "\n"
+         "Options, before SOURCE or after COMPILER_OPTIONS:\n"
+         "  -j N, --jobs N    run up to N tests at once, each in a folder of\n"
+         "                    its own in .answergen-SUM; the transcript is\n"
+         "                    the same, in test order\n"
+         "  -t S, --time-limit S\n"
+         "                    end a solution that has run S seconds (0.5,\n"
+         "                    say); its test gets no answer\n"
+         "  --times           show each test's time and memory at the end\n"
+         "  --                the next argument is SOURCE\n"
+         "\n"
          "Example: answergen SUM.PAS 10 1 .OUT \"-O2\"\n"
+         "         answergen -j 4 -t 2 SUM.PAS 10 1 .OUT \"\"\n"
          "\n"
          "Exit status: 0 when every test got its answer; 1 when the compile\n"
          "failed, a test got none, or the working folder was not fit for a\n"

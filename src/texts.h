@@ -44,8 +44,12 @@ bool NeedsQuotes(const std::string& word);
 // Command texts.
 std::string CompileCommand(const Job& job);
 std::string ClearAnswerCommand(const Job& job, std::int64_t test);
-std::string FetchInputCommand(const Job& job, std::int64_t test);
-std::string StoreAnswerCommand(const Job& job, std::int64_t test);
+// A `folder` other than "" puts the working copy of the input, and the output
+// taken from there, in that folder instead of the working folder.
+std::string FetchInputCommand(const Job& job, std::int64_t test,
+                              const std::string& folder = "");
+std::string StoreAnswerCommand(const Job& job, std::int64_t test,
+                               const std::string& folder = "");
 std::string RemoveProgramCommand(const Job& job);
 std::string RemoveObjectCommand(const Job& job);
 std::string RemoveInputCommand(const Job& job);
@@ -58,6 +62,13 @@ std::string OutputFile(const Job& job);        // P.OUT
 std::string InputFile(const Job& job, std::int64_t test);
 std::string AnswerFile(const Job& job, std::int64_t test);
 
+/// Returns the name of a file in a folder: the name itself for "", the
+/// working folder.
+std::string InFolder(const std::string& folder, const std::string& name);
+
+/// Returns the name of the hidden folder that holds a run's private working
+/// folders: .answergen-P.
+std::string RunFolder(const Job& job);
 /// Returns the name of a test's folder: Test and the number, at least two
 /// digits.
 std::string TestFolder(std::int64_t test);
@@ -79,6 +90,7 @@ extern const char kClosingMessage[];
 
 // Texts of the command line's own answers.
 extern const char kUsageLine[];
+extern const char kOptionsLine[];
 std::string HelpText();
 std::string VersionText();
 

@@ -168,7 +168,9 @@ TEST_F(EndToEnd, BadArgumentsTouchNothing) {
   EXPECT_EQ(r.err,
             "answergen: COUNT \"ten\" does not begin with a whole number\n"
             "usage: answergen SOURCE COUNT FIRST ANSWER_SUFFIX "
-            "COMPILER_OPTIONS\n");
+            "COMPILER_OPTIONS\n"
+            "options, before SOURCE or after COMPILER_OPTIONS: -j N, -t "
+            "SECONDS, --times (see --help)\n");
   EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
   EXPECT_EQ(Run({"--help"}).status, 0);
 }

@@ -55,6 +55,18 @@ class InterpreterTest : public ::testing::Test {
     return status;
   }
 
+  // Starts the program name.exe as a solution and waits for its end.
+  // Returns how it went.
+  Outcome RunSolution(const std::string& name, Solution solution = {}) {
+    solution.name = name;
+    const int id = sh_.Start(solution);
+    const std::vector<Ended> ended = sh_.Wait();
+    EXPECT_EQ(ended.size(), 1u);
+    if (ended.empty()) return {};
+    EXPECT_EQ(ended[0].id, id);
+    return ended[0].outcome;
+  }
+
   PosixInterpreter sh_;
   fs::path folder_, old_folder_;
   std::string old_path_;
@@ -383,17 +395,17 @@ TEST_F(InterpreterTest, LockKeepsASecondRunOfTheProblemOut) {
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"MAX", "SUM", "SUM.PAS"}));
 }
 
-TEST_F(InterpreterTest, RunProgramStartsOnlyTheCompiledProgram) {
+TEST_F(InterpreterTest, SolutionIsOnlyTheCompiledProgram) {
   WriteScript("bin/copy", "echo path > ran");
   WriteScript("copy.exe", "echo here > ran");
   setenv("PATH", (folder_ / "bin").c_str(), 1);
-  EXPECT_EQ(sh_.RunProgram("copy"), 0);
+  EXPECT_EQ(RunSolution("copy").status, 0);
   EXPECT_EQ(Read("ran"), "here\n");
   fs::remove("copy.exe");
   WriteScript("bin/yes", "echo path > ran");
   std::string error;
   ::testing::internal::CaptureStderr();
-  EXPECT_NE(sh_.RunProgram("yes"), 0);
+  EXPECT_NE(RunSolution("yes").status, 0);
   error = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(error.find("yes.exe"), std::string::npos) << error;
   EXPECT_EQ(Read("ran"), "here\n");
@@ -405,7 +417,7 @@ TEST_F(InterpreterTest, NothingAProgramStartedOutlivesIt) {
               "(trap '' HUP; while :; do echo $$ > child.pid.new; "
               "mv child.pid.new child.pid; sleep 0.05; done) &\n"
               "sleep 0.3; exit 0");
-  EXPECT_EQ(sh_.RunProgram("forks"), 0);
+  EXPECT_EQ(RunSolution("forks").status, 0);
   const pid_t child = static_cast<pid_t>(std::stol(Read("child.pid")));
   EXPECT_NE(kill(child, 0), 0);  // ended and reaped
   fs::remove("child.pid");
@@ -496,7 +508,7 @@ TEST_F(InterpreterTest, StopEndsAProgramThatIgnoresIt) {
               "trap '' INT; sleep 30 & echo $! > child.pid; echo > started; "
               "while :; do wait; done");
   std::thread stopper = SignalOnceStarted(SIGINT);
-  const int status = sh_.RunProgram("stubborn");
+  const int status = RunSolution("stubborn").status;
   stopper.join();
   EXPECT_EQ(status, 128 + SIGKILL);
   EXPECT_EQ(sh_.Stop(), StopRequest::kInterrupt);

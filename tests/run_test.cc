@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "texts.h"
 #include "words.h"
 
 namespace {
@@ -23,7 +24,8 @@ class FakeInterpreter : public CommandInterpreter {
  public:
   explicit FakeInterpreter(Log* log) : log_(log) {}
 
-  int Run(const std::string& command) override {
+  using CommandInterpreter::Run;
+  int Run(const std::string& command, const Streams& streams) override {
     log_->push_back("run " + command);
     const std::vector<std::string> w = SplitWords(command);
     if (w[0] == "fpc") {
@@ -34,11 +36,14 @@ class FakeInterpreter : public CommandInterpreter {
     }
     if (w[0] == "del") {
       const bool gone = !undeletable.count(w[1]) && files.erase(w[1]);
+      if (!gone && chatty)
+        Print(streams.error, "Could Not Find " + w[1] + "\n", true);
       return gone || quiet_failures ? 0 : 1;
     }
     if (w[0] == "copy") {
       if (!files.count(w[1])) return 1;
       files[w[2]] = files[w[1]];
+      if (chatty) Print(streams.output, "        1 file(s) copied.\n", false);
       return 0;
     }
     if (w[0] == "move") {
@@ -51,31 +56,96 @@ class FakeInterpreter : public CommandInterpreter {
     return 9009;
   }
 
-  int RunProgram(const std::string& name) override {
-    log_->push_back("start " + name);
+  // The solution does at its start what its input says, words of which are
+  // its behaviour ("ok N" answers "N"; "fail" writes a partial answer and
+  // ends with 3; "crash" ends with an NTSTATUS; "silent" writes nothing;
+  // "interrupt", "terminate", "hangup" and "quit" ask the run to stop), then
+  // "ticks K" for how long it runs (1 by default; "never" for ever) and
+  // "print" for a line on each of its streams. It ends when Wait has
+  // counted its ticks.
+  int Start(const Solution& solution) override {
+    log_->push_back("start " + solution.name +
+                    (solution.folder.empty() ? "" : " in " + solution.folder));
+    const std::string name = InFolder(solution.folder, solution.name);
     const auto found = files.find(name + ".INP");
-    const std::string input = found == files.end() ? "" : found->second;
-    std::string& output = files[name + ".OUT"];
-    if (input.rfind("ok ", 0) == 0) {
-      output = input.substr(3);
-      return 0;
+    const std::vector<std::string> input =
+        SplitWords(found == files.end() ? "" : found->second);
+    const std::string how = input.empty() ? "" : input[0];
+    Running run;
+    run.id = next_id_++;
+    run.ends = now_ + 1;
+    for (std::size_t i = 1; i < input.size(); ++i) {
+      if (input[i] == "ticks" && i + 1 < input.size())
+        run.ends = now_ + std::stoi(input[++i]);
+      if (input[i] == "never") run.ends = 1 << 30;
+      if (input[i] == "print") {
+        Print(solution.streams.output, "printed by " + name + "\n", false);
+        Print(solution.streams.error, "error of " + name + "\n", true);
+      }
     }
-    if (input == "fail" || input == "crash") {
-      output = "partial";
-      return input == "fail" ? 3 : static_cast<int>(0xC0000005u);
+    if (solution.time_limit > 0 && run.ends - now_ > solution.time_limit) {
+      run.ends = now_ + static_cast<int>(solution.time_limit);
+      run.outcome.timed_out = true;
+      run.outcome.status = 137;
     }
-    const std::map<std::string, StopRequest> stops = {
-        {"interrupt", StopRequest::kInterrupt},
-        {"terminate", StopRequest::kTerminate},
-        {"hangup", StopRequest::kHangUp},
-        {"quit", StopRequest::kQuit}};
-    if (stops.count(input)) {
-      stop = stops.at(input);
-      output = "partial";
-      return 130;
+    run.outcome.wall = run.ends - now_;
+    run.outcome.cpu = run.outcome.wall / 2;
+    run.outcome.memory = static_cast<double>(run.id) + 0.5;
+    const std::string output_name = name + ".OUT";
+    if (how == "ok") {
+      files[output_name] = input.size() > 1 ? input[1] : "";
+    } else if (how == "fail" || how == "crash") {
+      files[output_name] = "partial";
+      run.outcome.status = how == "fail" ? 3 : static_cast<int>(0xC0000005u);
+    } else if (Stops().count(how)) {
+      stop = Stops().at(how);
+      files[output_name] = "partial";
+      run.outcome.status = 130;
+    } else {
+      files.erase(output_name);  // "silent"
     }
-    files.erase(name + ".OUT");
-    return 0;  // "silent"
+    running_.push_back(run);
+    if (running_.size() > most_at_once) most_at_once = running_.size();
+    return run.id;
+  }
+
+  std::vector<Ended> Wait() override {
+    std::vector<Ended> ended;
+    if (running_.empty()) return ended;
+    int first = running_.front().ends;
+    for (const Running& run : running_) first = std::min(first, run.ends);
+    now_ = stop == StopRequest::kNone ? first : now_;
+    for (auto run = running_.begin(); run != running_.end();) {
+      if (run->ends <= now_ || stop != StopRequest::kNone) {
+        ended.push_back({run->id, run->outcome});
+        run = running_.erase(run);
+      } else {
+        ++run;
+      }
+    }
+    return ended;
+  }
+
+  bool Append(const std::string& file, const std::string& text) override {
+    files[file] += text;
+    return true;
+  }
+
+  bool MakeFolder(const std::string& name) override {
+    log_->push_back("make " + name);
+    if (unmakeable.count(name)) return false;
+    folders.insert(name);
+    return true;
+  }
+
+  bool RemoveFolder(const std::string& name) override {
+    log_->push_back("remove folder " + name);
+    folders.erase(name);
+    for (auto it = files.begin(); it != files.end();)
+      it = it->first.rfind(name + "\\", 0) == 0 ? files.erase(it) : ++it;
+    for (auto it = folders.begin(); it != folders.end();)
+      it = it->rfind(name + "\\", 0) == 0 ? folders.erase(it) : ++it;
+    return true;
   }
 
   bool FileExists(const std::string& name) override {
@@ -131,14 +201,43 @@ class FakeInterpreter : public CommandInterpreter {
   std::set<std::string> refuse_moves_to;
   std::set<std::string> undeletable;
   std::set<std::string> obstacles;
-  bool quiet_failures = false;  // del and move fail with status 0
+  std::set<std::string> unmakeable;  // folders MakeFolder fails to make
+  bool quiet_failures = false;       // del and move fail with status 0
+  bool chatty = false;           // del and copy tell what they did, as cmd does
+  std::size_t most_at_once = 0;  // the most solutions that ran at once
   bool busy = false, lock_fails = false, stop_while_waiting = false;
   int compile_status = 0;
   bool compile_makes_program = true;
   StopRequest stop = StopRequest::kNone;
 
  private:
+  struct Running {
+    int id = 0;
+    int ends = 0;  // the tick it ends at
+    Outcome outcome;
+  };
+  static const std::map<std::string, StopRequest>& Stops() {
+    static const std::map<std::string, StopRequest> stops = {
+        {"interrupt", StopRequest::kInterrupt},
+        {"terminate", StopRequest::kTerminate},
+        {"hangup", StopRequest::kHangUp},
+        {"quit", StopRequest::kQuit}};
+    return stops;
+  }
+
+  // Output to a stream: a file's end, or the console's standard output or
+  // error.
+  void Print(const std::string& file, const std::string& text, bool error) {
+    if (file.empty())
+      log_->push_back((error ? "err " : "out ") + text);
+    else
+      files[file] += text;
+  }
+
   Log* log_;
+  std::vector<Running> running_;
+  int now_ = 0;
+  int next_id_ = 1;
 };
 
 class FakeConsole : public Console {
@@ -149,6 +248,13 @@ class FakeConsole : public Console {
   }
   void WriteError(const std::string& text) override {
     log_->push_back("err " + text);
+  }
+  bool Copy(const std::string& file, bool error) override {
+    const auto found = sh_->files.find(file);
+    if (found == sh_->files.end()) return false;
+    if (!found->second.empty())
+      log_->push_back((error ? "err " : "out ") + found->second);
+    return true;
   }
   bool OutputIntact() const override { return intact; }
   bool OwnWindow() const override { return own_window; }
@@ -560,7 +666,9 @@ TEST_F(RunTest, BadArgumentsRunNothing) {
   EXPECT_EQ(RunWith({"SUM.PAS", "x", "1", ".OUT", ""}), kExitUsage);
   EXPECT_EQ(log, (Log{"err answergen: COUNT \"x\" does not begin with a whole "
                       "number\nusage: answergen SOURCE COUNT FIRST "
-                      "ANSWER_SUFFIX COMPILER_OPTIONS\n"}));
+                      "ANSWER_SUFFIX COMPILER_OPTIONS\noptions, before "
+                      "SOURCE or after COMPILER_OPTIONS: -j N, -t SECONDS, "
+                      "--times (see --help)\n"}));
   // In a window of its own the message stays until a key.
   log.clear();
   console.own_window = true;
