@@ -75,7 +75,7 @@ class PosixConsole : public Console {
   bool Copy(const std::string& file, bool error) override {
     const int in =
         open(PosixSeparators(file).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (in < 0) return false;
+    if (in < 0) return errno == ENOENT;
     std::string buffer(1 << 16, '\0');
     ssize_t n;
     while ((n = read(in, &buffer[0], buffer.size())) != 0) {

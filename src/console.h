@@ -15,7 +15,7 @@ struct Console {
 
   /// Copies a file's bytes unchanged to standard output, or with `error` to
   /// standard error; they have reached it on return. Returns whether the
-  /// file could be read.
+  /// file could be read; one that is not there copies as nothing.
   virtual bool Copy(const std::string& file, bool error) = 0;
 
   /// Returns whether every text written to standard output so far reached

@@ -401,11 +401,13 @@ class Run {
   void CleanUp() {
     sh_.Run(RemoveProgramCommand(job_));
     sh_.Run(RemoveObjectCommand(job_));
-    sh_.Run(RemoveInputCommand(job_));
-    if (parallel_)
+    // With private folders the working folder had no input to remove.
+    if (parallel_) {
       sh_.RemoveFolder(RunFolder(job_));
-    else
+    } else {
+      sh_.Run(RemoveInputCommand(job_));
       RemoveOutput(slots_.front());
+    }
   }
 
   struct TestTime {

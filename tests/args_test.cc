@@ -147,3 +147,123 @@ TEST(ParseCommandLine, AnswersHelpAndVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+struct WithOptions {
+  std::vector<std::string> args;
+  std::int64_t jobs;
+  double time_limit;
+  bool times;
+  std::string compiler_options;
+};
+
+TEST(ParseCommandLine, ReadsOptionsBeforeSourceAndAfterTheFifthArgument) {
+  const WithOptions cases[] = {
+      {{"SUM.PAS", "1", "1", ".OUT", ""}, 1, 0, false, ""},
+      {{"-j", "4", "SUM.PAS", "1", "1", ".OUT", ""}, 4, 0, false, ""},
+      {{"-j12", "SUM.PAS", "1", "1", ".OUT", ""}, 12, 0, false, ""},
+      {{"--jobs", "3", "SUM.PAS", "1", "1", ".OUT", ""}, 3, 0, false, ""},
+      {{"SUM.PAS", "1", "1", ".OUT", "", "--jobs=2"}, 2, 0, false, ""},
+      {{"-t", "0.5", "SUM.PAS", "1", "1", ".OUT", ""}, 1, 0.5, false, ""},
+      {{"-t2", "SUM.PAS", "1", "1", ".OUT", ""}, 1, 2, false, ""},
+      {{"SUM.PAS", "1", "1", ".OUT", "", "--time-limit", ".25"},
+       1,
+       0.25,
+       false,
+       ""},
+      {{"--time-limit=3.", "--times", "SUM.PAS", "1", "1", ".OUT", ""},
+       1,
+       3,
+       true,
+       ""},
+      {{"-j", "1", "SUM.PAS", "1", "1", ".OUT", "", "-j", "5"},
+       5,
+       0,
+       false,
+       ""},
+      // The five are taken whatever they begin with.
+      {{"SUM.PAS", "-1", "-2", ".OUT", "-O2"}, 1, 0, false, "-O2"},
+      {{"--times", "SUM.PAS", "1", "1", ".OUT", "-j"}, 1, 0, true, "-j"},
+      {{"SUM.PAS", "1", "1", ".OUT", "-O2", "extra", "--times"},
+       1,
+       0,
+       true,
+       "-O2"},
+      // After -- the next word is SOURCE; after the fifth, the rest is
+      // ignored.
+      {{"--", "SUM.PAS", "1", "1", ".OUT", ""}, 1, 0, false, ""},
+      {{"-j2", "--", "SUM.PAS", "1", "1", ".OUT", "", "--", "-x"},
+       2,
+       0,
+       false,
+       ""},
+  };
+  for (const WithOptions& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    const CommandLine line = ParseCommandLine(c.args);
+    ASSERT_EQ(line.request, Request::kRun) << line.error;
+    EXPECT_EQ(line.job.source, "SUM.PAS");
+    EXPECT_EQ(line.job.jobs, c.jobs);
+    EXPECT_DOUBLE_EQ(line.job.time_limit, c.time_limit);
+    EXPECT_EQ(line.job.times, c.times);
+    EXPECT_EQ(line.job.compiler_options, c.compiler_options);
+  }
+}
+
+TEST(ParseCommandLine, RefusesBadOptionsNamingThem) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"-j", "0", "SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: -j \"0\" is not a whole number of tests from 1 to "
+       "999999999"},
+      {{"-jx", "SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: -j \"x\" is not a whole number of tests from 1 to "
+       "999999999"},
+      {{"--jobs=", "SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: --jobs \"\" is not a whole number of tests from 1 to "
+       "999999999"},
+      {{"-j", "-2", "SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: -j \"-2\" is not a whole number of tests from 1 to "
+       "999999999"},
+      {{"-j", "1000000000", "SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: -j \"1000000000\" is not a whole number of tests from 1 "
+       "to 999999999"},
+      {{"-t", "0", "SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: -t \"0\" is not a number of seconds above 0, such as 0.5"},
+      {{"-t", "-1", "SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: -t \"-1\" is not a number of seconds above 0, such as 0.5"},
+      {{"--time-limit=abc", "SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: --time-limit \"abc\" is not a number of seconds above 0, "
+       "such as 0.5"},
+      {{"-t", "1e3", "SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: -t \"1e3\" is not a number of seconds above 0, such as "
+       "0.5"},
+      {{"-t", "1.2.3", "SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: -t \"1.2.3\" is not a number of seconds above 0, such as "
+       "0.5"},
+      {{"SUM.PAS", "1", "1", ".OUT", "", "-t"}, "answergen: -t needs a value"},
+      {{"-x", "SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: unknown option \"-x\""},
+      {{"--job=2", "SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: unknown option \"--job=2\""},
+      {{"SUM.PAS", "1", "1", ".OUT", "-O2", "-Sd"},
+       "answergen: unknown option \"-Sd\"; to give fpc more than one option, "
+       "quote COMPILER_OPTIONS, as in \"-O2 -Sd\""},
+      // An option among the five is one of the five.
+      {{"SUM.PAS", "-j", "2", "1", ".OUT", ""},
+       "answergen: COUNT \"-j\" does not begin with a whole number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.request, Request::kBadArguments);
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
+}  // namespace

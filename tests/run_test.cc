@@ -79,8 +79,10 @@ class FakeInterpreter : public CommandInterpreter {
         run.ends = now_ + std::stoi(input[++i]);
       if (input[i] == "never") run.ends = 1 << 30;
       if (input[i] == "print") {
-        Print(solution.streams.output, "printed by " + name + "\n", false);
-        Print(solution.streams.error, "error of " + name + "\n", true);
+        Print(solution.streams.output, "printed by " + solution.name + "\n",
+              false);
+        Print(solution.streams.error, "error of " + solution.name + "\n",
+              true);
       }
     }
     if (solution.time_limit > 0 && run.ends - now_ > solution.time_limit) {
@@ -251,7 +253,7 @@ class FakeConsole : public Console {
   }
   bool Copy(const std::string& file, bool error) override {
     const auto found = sh_->files.find(file);
-    if (found == sh_->files.end()) return false;
+    if (found == sh_->files.end()) return true;
     if (!found->second.empty())
       log_->push_back((error ? "err " : "out ") + found->second);
     return true;
@@ -686,6 +688,131 @@ TEST_F(RunTest, HelpAndVersionGoToStandardOutput) {
   console.intact = false;
   EXPECT_EQ(RunWith({"-h"}), kExitFailure);
   EXPECT_EQ(RunWith({"--version"}), kExitFailure);
+}
+
+// What a log says on one stream, all of it in order.
+std::string Stream(const Log& log, const std::string& prefix) {
+  std::string text;
+  for (const std::string& entry : log)
+    if (entry.rfind(prefix, 0) == 0) text += entry.substr(prefix.size());
+  return text;
+}
+
+TEST_F(RunTest, TestsAtOnceGiveTheTranscriptOfOneAfterAnother) {
+  // They end out of order; the fourth fails half-way.
+  const std::map<std::string, std::string> inputs = {
+      {"SUM\\Test01\\SUM.INP", "ok 1 ticks 5 print"},
+      {"SUM\\Test02\\SUM.INP", "ok 2 ticks 1 print"},
+      {"SUM\\Test03\\SUM.INP", "ok 3 ticks 3"},
+      {"SUM\\Test04\\SUM.INP", "fail ticks 1 print"},
+      {"SUM\\Test05\\SUM.INP", "ok 5 ticks 2 print"},
+      {"SUM\\Test06\\SUM.INP", "silent"}};
+  std::string out[2], err[2];
+  std::map<std::string, std::string> files[2];
+  for (int parallel = 0; parallel < 2; ++parallel) {
+    SCOPED_TRACE(parallel);
+    log.clear();
+    sh = FakeInterpreter(&log);
+    sh.chatty = true;
+    for (const auto& [name, text] : inputs) sh.files[name] = text;
+    std::vector<std::string> args = {"SUM.PAS", "6", "1", ".OUT", ""};
+    if (parallel) args.insert(args.begin(), "-j3");
+    EXPECT_EQ(RunWith(args), kExitFailure);
+    out[parallel] = Stream(log, "out ");
+    err[parallel] = Stream(log, "err ");
+    files[parallel] = sh.files;
+    EXPECT_EQ(sh.most_at_once, parallel ? 3u : 1u);
+  }
+  EXPECT_EQ(out[1], out[0]);
+  EXPECT_EQ(err[1], err[0]);
+  EXPECT_NE(out[0].find("printed by SUM\n"), std::string::npos) << out[0];
+  // The same answers; nothing left of the private folders.
+  for (const std::string nn : {"01", "02", "03", "05"})
+    EXPECT_EQ(files[1]["SUM\\Test" + nn + "\\SUM.OUT"], nn.substr(1));
+  EXPECT_FALSE(files[1].count("SUM\\Test04\\SUM.OUT"));
+  for (const auto& [name, text] : files[1])
+    EXPECT_EQ(name.find(".answergen"), std::string::npos) << name;
+  EXPECT_FALSE(sh.folders.count(".answergen-SUM"));
+  const Log made = {"make .answergen-SUM", "make .answergen-SUM\\1",
+                    "make .answergen-SUM\\2", "make .answergen-SUM\\3"};
+  EXPECT_EQ(Log(log.begin() + 5, log.begin() + 9), made);
+  EXPECT_NE(std::find(log.begin(), log.end(), "remove folder .answergen-SUM"),
+            log.end());
+}
+
+TEST_F(RunTest, PrivateFoldersThatCannotBeMadeRefuseTheRun) {
+  sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  sh.files["SUM\\Test02\\SUM.INP"] = "ok 2";
+  sh.unmakeable = {".answergen-SUM\\2"};
+  EXPECT_EQ(RunWith({"-j", "2", "SUM.PAS", "2", "1", ".OUT", ""}),
+            kExitFailure);
+  EXPECT_EQ(log.back(),
+            "err answergen: the folder .answergen-SUM for the tests' private "
+            "folders cannot be made; no test was touched\n");
+  EXPECT_NE(std::find(log.begin(), log.end(), "remove folder .answergen-SUM"),
+            log.end());
+  for (const std::string& entry : log)
+    EXPECT_EQ(entry.rfind("run ", 0), std::string::npos) << entry;
+}
+
+TEST_F(RunTest, TimeLimitEndsOnlyItsOwnTest) {
+  for (const char* jobs : {"-j1", "-j2"}) {
+    SCOPED_TRACE(jobs);
+    log.clear();
+    sh = FakeInterpreter(&log);
+    sh.files = {{"SUM\\Test01\\SUM.INP", "ok 1 never"},
+                {"SUM\\Test02\\SUM.INP", "ok 2 ticks 2"},
+                {"SUM\\Test03\\SUM.INP", "ok 3 ticks 4"}};
+    EXPECT_EQ(
+        RunWith({jobs, "--time-limit=2.5", "SUM.PAS", "3", "1", ".OUT", ""}),
+        kExitFailure);
+    EXPECT_FALSE(sh.files.count("SUM\\Test01\\SUM.OUT"));
+    EXPECT_EQ(sh.files["SUM\\Test02\\SUM.OUT"], "2");
+    EXPECT_FALSE(sh.files.count("SUM\\Test03\\SUM.OUT"));
+    EXPECT_EQ(Stream(log, "err "),
+              "answergen: Test01 got no answer: SUM ran past 2.5 seconds\n"
+              "answergen: Test03 got no answer: SUM ran past 2.5 seconds\n"
+              "answergen: 2 of 3 tests got no answer\n");
+    EXPECT_FALSE(sh.files.count("SUM.OUT"));
+  }
+}
+
+TEST_F(RunTest, StopWhileSeveralRunEndsThemAndStoresNothing) {
+  sh.files = {{"SUM\\Test01\\SUM.INP", "ok 1 ticks 1"},
+              {"SUM\\Test02\\SUM.INP", "ok 2 ticks 9"},
+              {"SUM\\Test03\\SUM.INP", "terminate ticks 9"},
+              {"SUM\\Test04\\SUM.INP", "ok 4"}};
+  EXPECT_EQ(RunWith({"SUM.PAS", "4", "1", ".OUT", "", "-j", "4"}),
+            kExitTerminated);
+  for (const std::string nn : {"01", "02", "03", "04"})
+    EXPECT_FALSE(sh.files.count("SUM\\Test" + nn + "\\SUM.OUT")) << nn;
+  // No test was started after the stop, and no block came out.
+  EXPECT_EQ(sh.most_at_once, 3u);
+  EXPECT_EQ(Stream(log, "out "), "");
+  EXPECT_EQ(Log(log.end() - 2, log.end()),
+            (Log{"remove folder .answergen-SUM",
+                 "err \nanswergen: stopped; the working files are removed\n"}));
+}
+
+TEST_F(RunTest, TimesFollowTheLastTestInTestOrder) {
+  sh.files = {{"SUM\\Test01\\SUM.INP", "ok 1 ticks 3"},
+              {"SUM\\Test02\\SUM.INP", "fail ticks 1"},
+              {"SUM\\Test04\\SUM.INP", "ok 4 ticks 2"}};
+  sh.folders = {"SUM\\Test03"};
+  EXPECT_EQ(RunWith({"--times", "-j", "2", "SUM.PAS", "4", "1", ".OUT", ""}),
+            kExitFailure);
+  // Test03 has no input, so its solution never ran; Test04 ran in the slot
+  // Test02 left, as the third solution.
+  const std::string times =
+      "\ntest            wall s     CPU s  memory MiB\n"
+      "Test01            3.000     1.500         1.5\n"
+      "Test02            1.000     0.500         2.5\n"
+      "Test04            2.000     1.000         3.5\n"
+      "slowest: Test01, 3.000 s; most memory: Test04, 3.5 MiB\n";
+  const std::string err = Stream(log, "err ");
+  EXPECT_NE(err.find(times + "answergen: 2 of 4 tests got no answer\n"),
+            std::string::npos)
+      << err;
 }
 
 }  // namespace
