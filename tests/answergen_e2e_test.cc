@@ -1,5 +1,7 @@
 // answergen end to end: the built tool, the real fpc, a task in a temporary
 // folder.
+#include <sstream>
+
 #include "task_fixture.h"
 
 namespace {
@@ -173,6 +175,89 @@ TEST_F(EndToEnd, BadArgumentsTouchNothing) {
             "SECONDS, --times (see --help)\n");
   EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
   EXPECT_EQ(Run({"--help"}).status, 0);
+}
+
+// Tests that end out of order give, at -j 4, the answers, and the bytes on
+// each stream, of a run of one test at a time.
+TEST_F(EndToEnd, TestsAtOnceGiveTheRunOfOneAtATime) {
+  std::vector<std::string> inputs;
+  for (int k = 1; k <= 24; ++k) inputs.push_back("-9 " + std::to_string(k));
+  inputs[9] = "-1 0\n";  // one fails in the middle
+  MakeTask(inputs);
+  Result runs[2];
+  std::map<int, std::string> answers[2];
+  for (int parallel = 0; parallel < 2; ++parallel) {
+    std::vector<std::string> args = {"SUM.PAS", "24", "1", ".OUT", kQuiet};
+    if (parallel) args = {"-j", "4", "SUM.PAS", "24", "1", ".OUT", kQuiet};
+    runs[parallel] = Run(args);
+    EXPECT_EQ(runs[parallel].status, 1) << runs[parallel].err;
+    for (int k = 1; k <= 24; ++k)
+      if (Exists("SUM/" + TestName(k) + "/SUM.OUT")) {
+        answers[parallel][k] = Read("SUM/" + TestName(k) + "/SUM.OUT");
+        fs::remove(dir_ / "SUM" / TestName(k) / "SUM.OUT");
+      }
+    EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
+  }
+  EXPECT_EQ(runs[1].out, runs[0].out);
+  EXPECT_EQ(runs[1].err, runs[0].err);
+  EXPECT_EQ(answers[1], answers[0]);
+  EXPECT_EQ(answers[1].size(), 23u);
+  EXPECT_EQ(answers[1][24], "24\n");
+  EXPECT_NE(runs[1].out.find("Test24:\n - Delete file cu! \n - File "
+                             "Input\nsolving\n24\n - File Output\n"),
+            std::string::npos)
+      << runs[1].out;
+}
+
+// A solution that never ends is ended at the limit, with and without -j; the
+// run goes on.
+TEST_F(EndToEnd, TimeLimitEndsASolutionThatNeverEnds) {
+  for (const char* jobs : {"-j1", "-j3"}) {
+    SCOPED_TRACE(jobs);
+    MakeTask({"1 2\n", "-4 0\n", "5 6\n"});
+    Write("SUM/Test02/SUM.OUT", "old\n");
+    const Result r =
+        Run({jobs, "-t", "0.5", "SUM.PAS", "3", "1", ".OUT", kQuiet});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("answergen: Test02 got no answer: SUM ran past 0.5 "
+                         "seconds\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Read("SUM/Test01/SUM.OUT"), "3\n");
+    EXPECT_FALSE(Exists("SUM/Test02/SUM.OUT"));
+    EXPECT_EQ(Read("SUM/Test03/SUM.OUT"), "11\n");
+    fs::remove(dir_ / "started");  // the sequential run's solution made it
+    EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
+    EXPECT_EQ(ProcessesInside(), std::vector<pid_t>());
+  }
+}
+
+TEST_F(EndToEnd, TimesShowARowForEachTestThatRan) {
+  MakeTask({"-7 300\n", "", "1 1\n"});
+  const Result r = Run({"SUM.PAS", "3", "1", ".OUT", kQuiet, "--times"});
+  EXPECT_EQ(r.status, 1);
+  fs::remove(dir_ / "started");
+  // A heading, a row each for Test01 and Test03, and the slowest.
+  const std::size_t at = r.err.find("\ntest ");
+  ASSERT_NE(at, std::string::npos) << r.err;
+  std::istringstream rows(r.err.substr(at + 1));
+  std::string line;
+  std::getline(rows, line);
+  double wall[2], cpu, memory;
+  for (int i = 0; i < 2; ++i) {
+    std::string folder;
+    ASSERT_TRUE(std::getline(rows, line));
+    std::istringstream row(line);
+    ASSERT_TRUE(row >> folder >> wall[i] >> cpu >> memory) << line;
+    EXPECT_EQ(folder, i == 0 ? "Test01" : "Test03");
+    EXPECT_GE(wall[i], cpu) << line;
+    EXPECT_GT(memory, 0) << line;
+  }
+  EXPECT_GE(wall[0], 0.3);
+  ASSERT_TRUE(std::getline(rows, line));
+  EXPECT_EQ(line.rfind("slowest: Test01, ", 0), 0u) << line;
+  ASSERT_TRUE(std::getline(rows, line));
+  EXPECT_EQ(line, "answergen: 1 of 3 tests got no answer");
 }
 
 }  // namespace

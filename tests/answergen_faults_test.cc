@@ -89,7 +89,18 @@ class Faults : public TaskFolder {
   bool mounted_ = false;
 };
 
-TEST_F(Faults, ReadOnlyTestFolder) {
+// The same faults with one test at a time and with four at once, each in its
+// private folder.
+class FaultsAtJobs : public Faults,
+                     public ::testing::WithParamInterface<const char*> {
+ protected:
+  std::vector<std::string> Args(std::vector<std::string> args) {
+    args.insert(args.begin(), GetParam());
+    return args;
+  }
+};
+
+TEST_P(FaultsAtJobs, ReadOnlyTestFolder) {
   MakeTask({"1 2\n", "3 4\n", "5 6\n"});
   Write("SUM/Test02/SUM.OUT", "old\n");
   immutable_ = dir_ / "SUM/Test02";
@@ -105,7 +116,7 @@ TEST_F(Faults, ReadOnlyTestFolder) {
     fs::permissions(immutable_, fs::perms::owner_read | fs::perms::owner_exec);
   }
   const Snapshot before = Take();
-  const Result r = Run({"SUM.PAS", "3", "1", ".OUT", kQuiet});
+  const Result r = Run(Args({"SUM.PAS", "3", "1", ".OUT", kQuiet}));
   if (geteuid() != 0) fs::permissions(immutable_, fs::perms::owner_all);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("answergen: Test02 got no answer"), std::string::npos)
@@ -113,7 +124,7 @@ TEST_F(Faults, ReadOnlyTestFolder) {
   ExpectPromiseKept(before, 1, 3, {{1, "3\n"}, {3, "11\n"}});
 }
 
-TEST_F(Faults, FullDisk) {
+TEST_P(FaultsAtJobs, FullDisk) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   dir_ = root_ / "disk";
   fs::create_directory(dir_);
@@ -123,19 +134,19 @@ TEST_F(Faults, FullDisk) {
   // Test 2's answer of 4 MiB does not fit.
   MakeTask({"1 2\n", "-6 4\n", "5 6\n"});
   const Snapshot before = Take();
-  const Result r = Run({"SUM.PAS", "3", "1", ".OUT", kQuiet});
+  const Result r = Run(Args({"SUM.PAS", "3", "1", ".OUT", kQuiet}));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("answergen: Test02 got no answer"), std::string::npos)
       << r.err;
   ExpectPromiseKept(before, 1, 3, {{1, "3\n"}, {3, "11\n"}});
 }
 
-TEST_F(Faults, SolutionsKilledBySignals) {
+TEST_P(FaultsAtJobs, SolutionsKilledBySignals) {
   MakeTask({"1 2\n", "-2 0\n", "-5 0\n", "7 7\n"});
   Write("SUM/Test02/SUM.OUT", "old\n");
   Write("SUM/Test03/SUM.OUT", "old\n");
   const Snapshot before = Take();
-  const Result r = Run({"SUM.PAS", "4", "1", ".OUT", kQuiet});
+  const Result r = Run(Args({"SUM.PAS", "4", "1", ".OUT", kQuiet}));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("answergen: Test02 got no answer: SUM ended with "
                        "status 137"),
@@ -149,10 +160,10 @@ TEST_F(Faults, SolutionsKilledBySignals) {
   EXPECT_FALSE(Exists("SUM/Test02/SUM.OUT"));
 }
 
-TEST_F(Faults, SolutionWritesTwoHundredMebibytes) {
+TEST_P(FaultsAtJobs, SolutionWritesTwoHundredMebibytes) {
   MakeTask({"-6 200\n"});
   const Snapshot before = Take();
-  const Result r = Run({"SUM.PAS", "1", "1", ".OUT", kQuiet});
+  const Result r = Run(Args({"SUM.PAS", "1", "1", ".OUT", kQuiet}));
   EXPECT_EQ(r.status, 0) << r.err;
   std::string line(255, 'x');
   line += '\n';
@@ -162,6 +173,19 @@ TEST_F(Faults, SolutionWritesTwoHundredMebibytes) {
   ExpectPromiseKept(before, 1, 1, {{1, answer}});
   EXPECT_EQ(fs::file_size(dir_ / "SUM/Test01/SUM.OUT"), 200u << 20);
 }
+
+TEST_P(FaultsAtJobs, ChildOfASolutionDoesNotOutliveIt) {
+  MakeTask({"-8 5\n", "1 1\n", "2 2\n"});
+  const Snapshot before = Take();
+  const Result r = Run(Args({"SUM.PAS", "3", "1", ".OUT", kQuiet}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  usleep(500000);
+  ExpectPromiseKept(before, 1, 3, {{1, "5\n"}, {2, "2\n"}, {3, "4\n"}});
+  EXPECT_EQ(ProcessesInside(), std::vector<pid_t>());
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndFour, FaultsAtJobs,
+                         ::testing::Values("-j1", "-j4"));
 
 TEST_F(Faults, StopSignalsInTheMiddleOfARun) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
@@ -179,6 +203,35 @@ TEST_F(Faults, StopSignalsInTheMiddleOfARun) {
     ExpectPromiseKept(before, 1, 3, {{1, "2\n"}});
     EXPECT_FALSE(Exists("SUM/Test02/SUM.OUT"));
     EXPECT_EQ(Read("SUM/Test03/SUM.OUT"), "old\n");  // not reached
+  }
+}
+
+// A stop while four solutions run ends them all, with what they started,
+// stores nothing more, and removes the private folders.
+TEST_F(Faults, StopSignalsWhileFourRun) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    MakeTask(
+        {"-4 0\n", "-4 0\n", "-8 1\n", "-4 0\n", "-4 0\n", "1 1\n", "2 2\n"});
+    for (int k = 1; k <= 7; ++k)
+      Write("SUM/" + TestName(k) + "/SUM.OUT", "old\n");
+    const Snapshot before = Take();
+    const pid_t pid = Start({"-j", "4", "SUM.PAS", "7", "1", ".OUT", kQuiet});
+    ASSERT_TRUE(AwaitStart(4));
+    const auto stopped = std::chrono::steady_clock::now();
+    kill(pid, signal);
+    const Result r = Finish(pid);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped,
+              std::chrono::seconds(10));
+    EXPECT_EQ(r.status, 128 + signal) << r.err;
+    EXPECT_EQ(r.out.find("Chuong trinh"), std::string::npos);
+    ExpectPromiseKept(before, 1, 7, {{3, "1\n"}});
+    EXPECT_EQ(ProcessesInside(), std::vector<pid_t>());
+    // The four begun lost their old answers; the last two were not begun.
+    for (int k : {1, 2, 4, 5})
+      EXPECT_FALSE(Exists("SUM/" + TestName(k) + "/SUM.OUT")) << k;
+    for (int k : {6, 7})
+      EXPECT_EQ(Read("SUM/" + TestName(k) + "/SUM.OUT"), "old\n") << k;
   }
 }
 
@@ -372,14 +425,6 @@ TEST_F(Faults, TwoRunsOfOneProblemTakeTurns) {
 
 // Whatever the solution starts ends with it: a child it leaves behind
 // cannot write the next test's output.
-TEST_F(Faults, ChildOfASolutionDoesNotOutliveIt) {
-  MakeTask({"-8 5\n", "1 1\n", "2 2\n"});
-  const Snapshot before = Take();
-  const Result r = Run({"SUM.PAS", "3", "1", ".OUT", kQuiet});
-  EXPECT_EQ(r.status, 0) << r.err;
-  usleep(500000);
-  ExpectPromiseKept(before, 1, 3, {{1, "5\n"}, {2, "2\n"}, {3, "4\n"}});
-}
 
 // A stop during the compile ends the compiler and all it started before the
 // clean-up: no program appears afterwards.

@@ -81,8 +81,7 @@ class FakeInterpreter : public CommandInterpreter {
       if (input[i] == "print") {
         Print(solution.streams.output, "printed by " + solution.name + "\n",
               false);
-        Print(solution.streams.error, "error of " + solution.name + "\n",
-              true);
+        Print(solution.streams.error, "error of " + solution.name + "\n", true);
       }
     }
     if (solution.time_limit > 0 && run.ends - now_ > solution.time_limit) {

@@ -28,6 +28,8 @@
 //   -7 makes the file "started", sleeps b ms and answers b
 //   -8 answers b and leaves a child that writes "forked" to P.OUT
 //      0.3 s later
+//   -9 sleeps (b mod 4) * 50 ms, says b on standard output and on standard
+//      error, and answers b
 inline std::string Solution(const std::string& problem) {
   return "uses BaseUnix, SysUtils;\n"
          "var f, g: text; a, b, i: longint; line: string;\n"
@@ -37,6 +39,9 @@ inline std::string Solution(const std::string& problem) {
          problem +
          ".INP'); reset(f); read(f, a, b); close(f);\n"
          "  if a = -3 then halt(0);\n"
+         "  if a = -9 then begin\n"
+         "    Sleep((b mod 4) * 50); writeln(b); writeln(stderr, b); a := 0;\n"
+         "  end;\n"
          "  if a = -8 then begin\n"
          "    if fpFork = 0 then begin\n"
          "      Sleep(300); assign(g, '" +
@@ -195,11 +200,36 @@ class TaskFolder : public ::testing::Test {
            std::to_string(n);
   }
 
-  // Waits, a bounded time, for the solution to make the file "started" in
-  // the working folder, and takes it away. Returns whether it came.
-  bool AwaitStart() {
-    for (int i = 0; i < 600 && !Exists("started"); ++i) usleep(50000);
-    return fs::remove(dir_ / "started");
+  // Waits, a bounded time, for `count` solutions to make the file "started"
+  // in their folders (the working folder, or private folders of a run of
+  // several at once), and takes them away. Returns whether they came.
+  bool AwaitStart(int count = 1) {
+    for (int i = 0; i < 600 && count > 0; ++i) {
+      std::vector<fs::path> folders = {dir_};
+      std::error_code error;
+      for (const auto& run : fs::directory_iterator(dir_, error))
+        if (run.path().filename().string().rfind(".answergen-", 0) == 0)
+          for (const auto& slot : fs::directory_iterator(run.path(), error))
+            folders.push_back(slot.path());
+      for (const fs::path& folder : folders)
+        if (fs::remove(folder / "started", error)) --count;
+      if (count > 0) usleep(50000);
+    }
+    return count <= 0;
+  }
+
+  // Returns the processes whose current folder is in the temporary folder.
+  std::vector<pid_t> ProcessesInside() {
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const fs::path cwd = fs::read_symlink(entry.path() / "cwd", error);
+      if (!error && cwd.string().rfind(root_.string(), 0) == 0)
+        found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
   }
 
   std::map<pid_t, std::string> tags_;
