@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform.h"
+#include "unicode-win32.h"
 #include "write-win32.h"
 
 namespace {
@@ -21,7 +22,11 @@ class Win32Console : public Console {
   // Once standard output is found broken it becomes the null device, so
   // that the programs started after that do not fail on it.
   void Write(const std::string& text) override {
-    if (WriteStandard(STD_OUTPUT_HANDLE, text)) return;
+    if (!WriteStandard(STD_OUTPUT_HANDLE, text)) Lost();
+  }
+
+ private:
+  void Lost() {
     output_intact_ = false;
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
     HANDLE null =
@@ -30,10 +35,32 @@ class Win32Console : public Console {
     if (null != INVALID_HANDLE_VALUE) SetStdHandle(STD_OUTPUT_HANDLE, null);
   }
 
+ public:
   bool OutputIntact() const override { return output_intact_; }
 
   void WriteError(const std::string& text) override {
     WriteStandard(STD_ERROR_HANDLE, text);
+  }
+
+  // The bytes go out as the program wrote them, in the console's code page
+  // where it is a console: not through the UTF-16 conversion of Write.
+  bool Copy(const std::string& file, bool error) override {
+    HANDLE in = CreateFileW(Widen(file).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (in == INVALID_HANDLE_VALUE)
+      return GetLastError() == ERROR_FILE_NOT_FOUND;
+    HANDLE out = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    std::string buffer(1 << 16, '\0');
+    DWORD read = 0;
+    bool whole = true;
+    while ((whole = ReadFile(in, &buffer[0], static_cast<DWORD>(buffer.size()),
+                             &read, nullptr) != 0) &&
+           read > 0) {
+      if (!WriteBytes(out, buffer.data(), read) && !error) Lost();
+    }
+    CloseHandle(in);
+    return whole;
   }
 
   // Alone on its console, the tool was started by a double-click and the

@@ -11,17 +11,25 @@ bool WriteStandard(DWORD which, const std::string& text) {
     return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
                          &written, nullptr) != 0;
   }
-  // A saved transcript has Windows line ends throughout.
+  return WriteWithLineEnds(handle, text);
+}
+
+// A saved transcript has Windows line ends throughout.
+bool WriteWithLineEnds(HANDLE handle, const std::string& text) {
   std::string bytes;
   for (char c : text) {
     if (c == '\n') bytes += '\r';
     bytes += c;
   }
+  return WriteBytes(handle, bytes.data(), bytes.size());
+}
+
+bool WriteBytes(HANDLE handle, const char* bytes, size_t size) {
   size_t done = 0;
-  while (done < bytes.size()) {
-    if (!WriteFile(handle, bytes.data() + done,
-                   static_cast<DWORD>(bytes.size() - done), &written,
-                   nullptr) ||
+  DWORD written;
+  while (done < size) {
+    if (!WriteFile(handle, bytes + done, static_cast<DWORD>(size - done),
+                   &written, nullptr) ||
         written == 0)
       return false;
     done += written;

@@ -11,4 +11,11 @@
 /// when the output is gone; the text is lost then, but not the run.
 bool WriteStandard(DWORD which, const std::string& text);
 
+/// Writes the text's bytes with CR LF line ends to the file or pipe. Returns
+/// whether all of them got there.
+bool WriteWithLineEnds(HANDLE handle, const std::string& text);
+
+/// Writes the bytes as they are. Returns whether all of them got there.
+bool WriteBytes(HANDLE handle, const char* bytes, size_t size);
+
 #endif  // ANSWERGEN_WRITE_WIN32_H_

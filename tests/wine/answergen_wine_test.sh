@@ -224,6 +224,31 @@ alone-on-console)
   [ "$(cat "$dir/status" 2>/dev/null)" = 2 ] ||
     fail "a usage error in a terminal did not end at once with status 2"
   ;;
+parallel)
+  # Three at once with a 2 s limit; test 4 never ends.
+  make_task SUM "1 2" "3 4" "5 6" "-3 0" "7 8" "9 10"
+  run -j 3 -t 2 SUM.PAS 6 1 .OUT "" --times
+  expect_status 1
+  expect_file SUM/Test01/SUM.OUT 3
+  expect_file SUM/Test02/SUM.OUT 7
+  expect_file SUM/Test03/SUM.OUT 11
+  expect_file SUM/Test05/SUM.OUT 15
+  expect_file SUM/Test06/SUM.OUT 19
+  expect_none SUM/Test04/SUM.OUT
+  expected=$(printf 'stand-in fpc: compiled SUM.PAS\n'; transcript 1 6)
+  [ "$(cat "$dir/out.lf")" = "$expected" ] || fail "transcript differs: $(cat "$dir/out.lf")"
+  grep -q '^answergen: Test04 got no answer: SUM ran past 2 seconds' "$dir/err" ||
+    fail "the endless test is not named: $(cat "$dir/err")"
+  # wine's job accounting gives zeros: only the rows' form is checked.
+  [ "$(tr -d '\r' <"$dir/err" | grep -c -E '^Test0[1-6] +[0-9]+\.[0-9]{3} +[0-9]+\.[0-9]{3} +[0-9]+\.[0-9]$')" = 6 ] ||
+    fail "not a row of times for each test: $(cat "$dir/err")"
+  tr -d '\r' <"$dir/err" | grep -q -E '^slowest: Test04, [0-9.]+ s; most memory: Test0[1-6], [0-9.]+ MiB$' ||
+    fail "no slowest test: $(cat "$dir/err")"
+  # (An ended one may wait a moment to be reaped: only live ones count.)
+  left=$(ps -eo stat=,args= | awk '$1 !~ /^Z/ && /SUM\.exe/ && !/awk/')
+  [ -z "$left" ] || fail "a solution is left running: $left"
+  expect_clean SUM
+  ;;
 *)
   echo "unknown case $case_name"
   exit 2

@@ -1,6 +1,6 @@
 // A stand-in solution for the Windows tests: started as P.exe, it reads
 // "a b" from P.INP and writes a + b to P.OUT. An a of -1 writes a partial
-// answer and ends with status 3; -2 crashes (0xC0000005).
+// answer and ends with status 3; -2 crashes (0xC0000005); -3 never ends.
 #include <stdio.h>
 #include <windows.h>
 
@@ -18,6 +18,7 @@ int wmain() {
   const int read = fscanf(in, "%lld %lld", &a, &b);
   fclose(in);
   if (read != 2) return 4;
+  if (a == -3) Sleep(INFINITE);
   FILE* out = _wfopen((problem + L".OUT").c_str(), L"w");
   if (!out) return 5;
   if (a == -2) {
