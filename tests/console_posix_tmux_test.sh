@@ -71,4 +71,31 @@ running && fail "one key (y) after Ctrl+Z and fg did not end the wait"
 tmux -L "$socket" send-keys -t t "echo \$? >'$dir/status'" Enter
 for _ in $(seq 300); do [ -s "$dir/status" ] && break; sleep 0.1; done
 [ "$(cat "$dir/status")" = 0 ] || fail "exit status $(cat "$dir/status"), not 0"
-echo "ok: answergen waited for one key, unechoed, in a terminal, also after Ctrl+Z and fg"
+
+# A solution that takes the terminal's keys raw, with Ctrl+C switched off
+# (Pascal's crt unit), and never ends: the time limit ends it, and the
+# terminal is in the mode it had before.
+tmux -L "$socket" send-keys -t t "clear; stty -a | tr ' ' '\\n' | grep -x -e icanon -e isig -e echo | sort | tr '\\n' ' ' >'$dir/mode.before'" Enter
+for _ in $(seq 300); do [ -s "$dir/mode.before" ] && break; sleep 0.1; done
+cat >"$dir/RAW.PAS" <<'PAS'
+uses crt;
+begin
+  writeln('raw');
+  while true do delay(100);
+end.
+PAS
+mkdir -p "$dir/RAW/Test01"
+echo 1 >"$dir/RAW/Test01/RAW.INP"
+rm -f "$dir/status"
+tmux -L "$socket" send-keys -t t "'$tool' -t 1 RAW.PAS 1 1 .OUT '-v0 -l-' </dev/tty; echo \$? >'$dir/status'" Enter
+screen_has "Chuong trinh da hoan thanh. An Enter de tiep tuc..." ||
+  fail "the run with a solution that never ends did not reach its end"
+tmux -L "$socket" send-keys -t t z
+for _ in $(seq 300); do [ -s "$dir/status" ] && break; sleep 0.1; done
+[ "$(cat "$dir/status")" = 1 ] || fail "exit status $(cat "$dir/status"), not 1"
+tmux -L "$socket" send-keys -t t "stty -a | tr ' ' '\\n' | grep -x -e icanon -e isig -e echo | sort | tr '\\n' ' ' >'$dir/mode.after'" Enter
+for _ in $(seq 300); do [ -s "$dir/mode.after" ] && break; sleep 0.1; done
+[ "$(cat "$dir/mode.after")" = "$(cat "$dir/mode.before")" ] ||
+  fail "the terminal's mode is '$(cat "$dir/mode.after")' after the run, not '$(cat "$dir/mode.before")'"
+[ -n "$(cat "$dir/mode.before")" ] || fail "the terminal's mode was not read"
+echo "ok: answergen waited for one key, unechoed, in a terminal, also after Ctrl+Z and fg; a raw solution ended at its limit left the terminal's mode"
