@@ -163,12 +163,15 @@ class Run {
     const std::int64_t tests = last_ - job_.first + 1;
     const std::int64_t count =
         std::min(job_.jobs, std::max<std::int64_t>(tests, 1));
+    const std::string run_folder = RunFolder(job_);
     if (count == 1) {
       slots_.push_back({"", true});
-      return true;
+      // What a killed run at once left goes too.
+      if (sh_.RemoveFolder(run_folder)) return true;
+      Refuse(run_folder + " left by an earlier run cannot be removed");
+      return false;
     }
     parallel_ = true;
-    const std::string run_folder = RunFolder(job_);
     bool made = sh_.MakeFolder(run_folder);
     for (std::int64_t k = 1; made && k <= count; ++k) {
       slots_.push_back({InFolder(run_folder, std::to_string(k)), true});

@@ -308,19 +308,38 @@ TEST_F(Faults, LinksWhereTheWorkingFilesGo) {
        [](const fs::path& dir) {
          fs::create_symlink("SUM/Test03/SUM.INP", dir / "SUM.exe");
        }},
+      // Where the private folders of a run at once go.
+      {".answergen-SUM a link to the task folder",
+       [](const fs::path& dir) {
+         fs::create_directory_symlink("SUM", dir / ".answergen-SUM");
+       }},
+      {".answergen-SUM left by a killed run, a read-only folder in it",
+       [](const fs::path& dir) {
+         fs::create_directories(dir / ".answergen-SUM/1/made");
+         WriteFile(dir / ".answergen-SUM/1/made/file", "x");
+         WriteFile(dir / ".answergen-SUM/1/SUM.OUT", "stale\n");
+         fs::permissions(dir / ".answergen-SUM/1/made",
+                         fs::perms::owner_read | fs::perms::owner_exec);
+       }},
+      {".answergen-SUM/2 a link to the task folder",
+       [](const fs::path& dir) {
+         fs::create_directories(dir / ".answergen-SUM");
+         fs::create_directory_symlink("../SUM", dir / ".answergen-SUM/2");
+       }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(dir_);
-    fs::create_directory(dir_);
-    MakeTask({"1 2\n", "3 4\n", "5 6\n", "7 8\n"});
-    const Snapshot before = Take();
-    c.make(dir_);
-    const Result r = Run({"SUM.PAS", "2", "1", ".OUT", kQuiet});
-    EXPECT_EQ(r.status, 0) << r.err;
-    ExpectPromiseKept(before, 1, 2, {{1, "3\n"}, {2, "7\n"}});
-    EXPECT_FALSE(Exists("SUM/Test04/SUM.OUT"));
-  }
+  for (const char* jobs : {"-j1", "-j2"})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " " + jobs);
+      fs::remove_all(dir_);
+      fs::create_directory(dir_);
+      MakeTask({"1 2\n", "3 4\n", "5 6\n", "7 8\n"});
+      const Snapshot before = Take();
+      c.make(dir_);
+      const Result r = Run({jobs, "SUM.PAS", "2", "1", ".OUT", kQuiet});
+      EXPECT_EQ(r.status, 0) << r.err;
+      ExpectPromiseKept(before, 1, 2, {{1, "3\n"}, {2, "7\n"}});
+      EXPECT_FALSE(Exists("SUM/Test04/SUM.OUT"));
+    }
 }
 
 // A run that cannot work here says why in one line and touches nothing.

@@ -289,8 +289,9 @@ Log Concat(std::initializer_list<Log> parts) {
 
 // Before the compile: the lock, and whatever stands at the working files'
 // names goes.
-const Log kOpening = {"lock SUM", "remove SUM.exe", "remove SUM.o",
-                      "remove SUM.INP", "remove SUM.OUT"};
+const Log kOpening = {"lock SUM",       "remove SUM.exe",
+                      "remove SUM.o",   "remove SUM.INP",
+                      "remove SUM.OUT", "remove folder .answergen-SUM"};
 
 // The start of test NN of SUM: its heading, the old answer deleted, its input
 // fetched as a new file.
@@ -360,6 +361,7 @@ TEST_F(RunTest, NamesWithBlanksAndOperatorsStayOneWord) {
       "remove MY & SUM.o",
       "remove MY & SUM.INP",
       "remove MY & SUM.OUT",
+      "remove folder .answergen-MY & SUM",
       "run fpc -O2 -Sd \"MY & SUM.PAS\"",
       "out \nThuc hien Test01:\n - Delete file cu! ",
       "run del \"MY & SUM\\Test01\\MY & SUM.A B\"",
