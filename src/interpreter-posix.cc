@@ -352,9 +352,6 @@ PosixInterpreter::PosixInterpreter() {
   sigprocmask(SIG_BLOCK, &child, &old_mask_);
   g_start_mask = old_mask_;
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  char* folder = getcwd(nullptr, 0);
-  if (folder) folder_ = folder;
-  free(folder);
 }
 
 PosixInterpreter::~PosixInterpreter() {
@@ -455,8 +452,14 @@ int PosixInterpreter::Start(const Solution& solution) {
   const Streams& streams = solution.streams;
   // name.exe as written is tried straight away; only where it is not there
   // is it looked for ignoring case.
-  std::string exe = PosixSeparators(solution.name + ".exe");
-  if (!solution.folder.empty()) exe = folder_ + "/" + exe;
+  // Started in another folder, it is named by its full path.
+  std::string here;
+  if (!solution.folder.empty()) {
+    char* folder = getcwd(nullptr, 0);
+    if (folder) here = std::string(folder) + "/";
+    free(folder);
+  }
+  std::string exe = here + PosixSeparators(solution.name + ".exe");
   Child child;
   child.folder = PosixSeparators(solution.folder);
   child.own_group = !streams.output.empty();
@@ -481,9 +484,7 @@ int PosixInterpreter::Start(const Solution& solution) {
     const std::optional<std::string> found = FindFile(solution.name + ".exe");
     error = ENOENT;
     if (found && RunnablePath(*found) != RunnablePath(exe)) {
-      const std::string path =
-          solution.folder.empty() ? *found : folder_ + "/" + *found;
-      error = Spawn(RunnablePath(path), argv, child, &running.pid);
+      error = Spawn(RunnablePath(here + *found), argv, child, &running.pid);
     }
   }
   for (int fd : {child.input, child.output, child.error})

@@ -74,7 +74,6 @@ class PosixInterpreter : public CommandInterpreter {
   sigset_t old_mask_;
   sigset_t waited_;  // SIGCHLD and the stop signals caught
   int lock_ = -1;
-  std::string folder_;  // the working folder's path
   std::set<std::string> made_;
   std::vector<Running> running_;
   std::vector<Ended> ended_;  // solutions that could not start

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "interpreter-posix.h"
@@ -514,6 +516,80 @@ TEST_F(InterpreterTest, StopEndsAProgramThatIgnoresIt) {
   EXPECT_EQ(sh_.Stop(), StopRequest::kInterrupt);
   const pid_t child = static_cast<pid_t>(std::stol(Read("child.pid")));
   EXPECT_NE(kill(child, 0), 0);
+}
+
+// Solutions at once: each in its folder, its streams in files, its input
+// the null device, a process group of its own.
+TEST_F(InterpreterTest, SolutionsAtOnceKeepToTheirFoldersAndStreams) {
+  WriteScript("SUM.exe",
+              "pwd > where; echo out $1; echo err >&2; cat > seen; "
+              "ps -o pgid= $$ | tr -d ' ' > group");
+  std::map<int, int> slot_of;
+  ASSERT_TRUE(sh_.MakeFolder(".run"));
+  for (int k = 1; k <= 2; ++k) {
+    const std::string folder = ".run\\" + std::to_string(k);
+    ASSERT_TRUE(sh_.MakeFolder(folder));
+    Solution solution;
+    solution.name = "SUM";
+    solution.folder = folder;
+    solution.streams = {".run\\" + std::to_string(k) + ".out",
+                        ".run\\" + std::to_string(k) + ".err"};
+    ASSERT_TRUE(sh_.Append(solution.streams.output, "before\n"));
+    slot_of[sh_.Start(solution)] = k;
+  }
+  std::set<int> ended;
+  while (ended.size() < 2)
+    for (const Ended& one : sh_.Wait()) {
+      EXPECT_EQ(one.outcome.status, 0);
+      ended.insert(slot_of.at(one.id));
+    }
+  for (int k = 1; k <= 2; ++k) {
+    const fs::path slot = fs::path(".run") / std::to_string(k);
+    EXPECT_EQ(Read(slot / "where"), (folder_ / slot).string() + "\n");
+    EXPECT_EQ(Read(".run/" + std::to_string(k) + ".out"), "before\nout\n");
+    EXPECT_EQ(Read(".run/" + std::to_string(k) + ".err"), "err\n");
+    EXPECT_EQ(Read(slot / "seen"), "");
+    EXPECT_NE(Read(slot / "group"), std::to_string(getpgrp()) + "\n");
+  }
+  EXPECT_TRUE(sh_.RemoveFolder(".run"));
+  EXPECT_FALSE(fs::exists(".run"));
+}
+
+// A solution at its limit ends with what it started; another that runs at
+// the same time keeps its own.
+TEST_F(InterpreterTest, TimeLimitEndsOneSolutionsTreeOnly) {
+  WriteScript("SUM.exe",
+              "read how < SUM.INP; sleep 30 & echo $! > child.pid; "
+              "if [ \"$how\" = slow ]; then wait; fi; sleep 0.6; "
+              "kill -0 $(cat child.pid) && echo alive > SUM.OUT");
+  std::map<int, std::string> name_of;
+  ASSERT_TRUE(sh_.MakeFolder(".run"));
+  for (const char* how : {"slow", "fast"}) {
+    const std::string folder = std::string(".run\\") + how;
+    ASSERT_TRUE(sh_.MakeFolder(folder));
+    Write(".run/" + std::string(how) + "/SUM.INP", std::string(how) + "\n");
+    Solution solution;
+    solution.name = "SUM";
+    solution.folder = folder;
+    solution.streams = {folder + ".out", folder + ".err"};
+    solution.time_limit = 0.3;
+    if (std::string(how) == "fast") solution.time_limit = 20;
+    name_of[sh_.Start(solution)] = how;
+  }
+  std::map<std::string, Outcome> outcomes;
+  while (outcomes.size() < 2)
+    for (const Ended& one : sh_.Wait())
+      outcomes[name_of.at(one.id)] = one.outcome;
+  EXPECT_TRUE(outcomes["slow"].timed_out);
+  EXPECT_GE(outcomes["slow"].wall, 0.3);
+  EXPECT_FALSE(outcomes["fast"].timed_out);
+  EXPECT_EQ(outcomes["fast"].status, 0);
+  EXPECT_EQ(Read(".run/fast/SUM.OUT"), "alive\n");
+  for (const char* how : {"slow", "fast"}) {
+    const pid_t child = static_cast<pid_t>(
+        std::stol(Read(".run/" + std::string(how) + "/child.pid")));
+    EXPECT_NE(kill(child, 0), 0) << how;  // ended with its solution
+  }
 }
 
 }  // namespace
