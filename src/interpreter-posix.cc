@@ -513,10 +513,18 @@ int PosixInterpreter::Start(const Solution& solution) {
 std::vector<Ended> PosixInterpreter::Wait() {
   std::vector<Ended> ended;
   ended.swap(ended_);
-  for (;;) {
-    int status = 0;
-    struct rusage usage;
-    pid_t pid;
+  int status = 0;
+  struct rusage usage;
+  pid_t pid;
+  // One solution without a limit, the common case, is simply waited for;
+  // a stop breaks the wait, and is passed on below.
+  if (ended.empty() && running_.size() == 1 && running_[0].deadline == 0 &&
+      g_stop_signal == 0 &&
+      wait4(running_[0].pid, &status, 0, &usage) == running_[0].pid) {
+    ended.push_back({running_[0].id, Finish(running_[0], status, usage)});
+    running_.clear();
+  }
+  while (ended.empty() && !running_.empty()) {
     while ((pid = wait4(-1, &status, WNOHANG, &usage)) > 0) {
       for (auto run = running_.begin(); run != running_.end(); ++run) {
         if (run->pid != pid) continue;
@@ -525,7 +533,7 @@ std::vector<Ended> PosixInterpreter::Wait() {
         break;
       }  // else a program one of them left behind
     }
-    if (!ended.empty() || running_.empty()) break;
+    if (!ended.empty()) break;
 
     const double now = Now();
     // A stop that reaches another thread of the process wakes no sleep
