@@ -105,12 +105,16 @@ TEST_F(EndToEnd, FailedCompileKeepsEveryAnswer) {
 }
 
 TEST_F(EndToEnd, NamesWithBlanksWork) {
-  MakeTask({"2 3\n"}, "MY SUM");
-  const Result r = Run({"MY SUM.PAS", "1", "1", ".O K", kQuiet});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Read("MY SUM/Test01/MY SUM.O K"), "5\n");
-  EXPECT_EQ(WorkingFolder(),
-            (std::vector<std::string>{"MY SUM", "MY SUM.PAS"}));
+  MakeTask({"2 3\n", "4 5\n"}, "MY SUM");
+  for (const char* jobs : {"-j1", "-j2"}) {
+    SCOPED_TRACE(jobs);
+    const Result r = Run({jobs, "MY SUM.PAS", "2", "1", ".O K", kQuiet});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("MY SUM/Test01/MY SUM.O K"), "5\n");
+    EXPECT_EQ(Read("MY SUM/Test02/MY SUM.O K"), "9\n");
+    EXPECT_EQ(WorkingFolder(),
+              (std::vector<std::string>{"MY SUM", "MY SUM.PAS"}));
+  }
 }
 
 TEST_F(EndToEnd, TaskFolderMadeOnWindowsInOtherCaseWorks) {
@@ -123,6 +127,8 @@ TEST_F(EndToEnd, TaskFolderMadeOnWindowsInOtherCaseWorks) {
 
 // A solution written on Windows opens its files in whatever case its author
 // typed; names outside ASCII are matched ignoring case as well.
+// Names in another case than the source's, as made on Windows, also in
+// the private folders of tests at once.
 TEST_F(EndToEnd, WindowsMadeTasksWork) {
   Write("sum.pas",
         "var f, g: text; a, b: longint;\n"
@@ -131,16 +137,25 @@ TEST_F(EndToEnd, WindowsMadeTasksWork) {
         "  assign(g, 'sum.out'); rewrite(g); writeln(g, a + b); close(g);\n"
         "end.\n");
   Write("SUM/TEST01/SUM.INP", "4 5\n");
-  Result r = Run({"sum.pas", "1", "1", ".out", kQuiet});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Read("SUM/TEST01/sum.out"), "9\n");
-  EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "sum.pas"}));
-
+  Write("SUM/TEST02/SUM.INP", "1 5\n");
   Write("T\u1ed4NG.PAS", Solution("T\u1ed4NG"));
   Write("t\u1ed5ng/test01/t\u1ed5ng.inp", "20 22\n");
-  r = Run({"T\u1ed4NG.PAS", "1", "1", ".OUT", kQuiet});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Read("t\u1ed5ng/test01/T\u1ed4NG.OUT"), "42\n");
+  Write("t\u1ed5ng/test02/t\u1ed5ng.inp", "1 1\n");
+  for (const char* jobs : {"-j1", "-j2"}) {
+    SCOPED_TRACE(jobs);
+    Result r = Run({jobs, "sum.pas", "2", "1", ".out", kQuiet});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("SUM/TEST01/sum.out"), "9\n");
+    EXPECT_EQ(Read("SUM/TEST02/sum.out"), "6\n");
+
+    r = Run({jobs, "T\u1ed4NG.PAS", "2", "1", ".OUT", kQuiet});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("t\u1ed5ng/test01/T\u1ed4NG.OUT"), "42\n");
+    EXPECT_EQ(Read("t\u1ed5ng/test02/T\u1ed4NG.OUT"), "2\n");
+    EXPECT_EQ(WorkingFolder(),
+              (std::vector<std::string>{"SUM", "T\u1ed4NG.PAS", "sum.pas",
+                                        "t\u1ed5ng"}));
+  }
 }
 
 // A task named after a command of the interpreter still runs its solution.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -590,6 +591,45 @@ TEST_F(InterpreterTest, TimeLimitEndsOneSolutionsTreeOnly) {
         std::stol(Read(".run/" + std::string(how) + "/child.pid")));
     EXPECT_NE(kill(child, 0), 0) << how;  // ended with its solution
   }
+}
+
+// A program that leaves its solution's group is ended when that solution
+// ends, while another solution runs on.
+TEST_F(InterpreterTest, ChildThatLeavesItsGroupEndsWithItsSolution) {
+  WriteScript("SUM.exe",
+              "read how < SUM.INP; if [ \"$how\" = slow ]; then sleep 1; "
+              "else setsid sleep 30 & echo $! > child.pid; fi");
+  ASSERT_TRUE(sh_.MakeFolder(".run"));
+  std::map<int, std::string> name_of;
+  for (const char* how : {"slow", "fast"}) {
+    const std::string folder = std::string(".run\\") + how;
+    ASSERT_TRUE(sh_.MakeFolder(folder));
+    Write(".run/" + std::string(how) + "/SUM.INP", std::string(how) + "\n");
+    Solution solution;
+    solution.name = "SUM";
+    solution.folder = folder;
+    solution.streams = {folder + ".out", folder + ".err"};
+    name_of[sh_.Start(solution)] = how;
+  }
+  std::vector<Ended> first = sh_.Wait();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(name_of.at(first[0].id), "fast");
+  const pid_t child =
+      static_cast<pid_t>(std::stol(Read(".run/fast/child.pid")));
+  // Killed, and reaped at the latest with the next solution.
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    std::string state;
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::getline(stat, state);
+    gone = state.empty() || state.find(") Z") != std::string::npos;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone);
+  const std::vector<Ended> second = sh_.Wait();
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(name_of.at(second[0].id), "slow");
+  EXPECT_NE(kill(child, 0), 0);
 }
 
 }  // namespace
