@@ -598,7 +598,8 @@ TEST_F(InterpreterTest, TimeLimitEndsOneSolutionsTreeOnly) {
 TEST_F(InterpreterTest, ChildThatLeavesItsGroupEndsWithItsSolution) {
   WriteScript("SUM.exe",
               "read how < SUM.INP; if [ \"$how\" = slow ]; then sleep 1; "
-              "else setsid sleep 30 & echo $! > child.pid; fi");
+              "else setsid sh -c 'echo $$ > child.pid; exec sleep 30' & "
+              "while [ ! -s child.pid ]; do sleep 0.01; done; fi");
   ASSERT_TRUE(sh_.MakeFolder(".run"));
   std::map<int, std::string> name_of;
   for (const char* how : {"slow", "fast"}) {
