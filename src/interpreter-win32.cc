@@ -157,6 +157,16 @@ int EndProcess(Process* process) {
   CloseHandle(process->process);
   if (process->job) {
     TerminateJobObject(process->job, status);  // whatever it left running
+    // They go on holding their folders until they are gone: a moment, at
+    // most a second.
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+    for (int i = 0; i < 1000 &&
+                    QueryInformationJobObject(
+                        process->job, JobObjectBasicAccountingInformation,
+                        &accounting, sizeof accounting, nullptr) &&
+                    accounting.ActiveProcesses > 0;
+         ++i)
+      Sleep(1);
     CloseHandle(process->job);
   }
   return static_cast<int>(status);

@@ -60,7 +60,8 @@ class Run {
           "is incomplete\n");
     // A stop during the wait ends it as a key does: the run is over.
     console_.WaitForKey();
-    return compiled && failed_ == 0 && intact ? kExitSuccess : kExitFailure;
+    return compiled && failed_ == 0 && intact && !folder_left_ ? kExitSuccess
+                                                               : kExitFailure;
   }
 
  private:
@@ -406,7 +407,11 @@ class Run {
     sh_.Run(RemoveObjectCommand(job_));
     // With private folders the working folder had no input to remove.
     if (parallel_) {
-      sh_.RemoveFolder(RunFolder(job_));
+      if (!sh_.RemoveFolder(RunFolder(job_))) {
+        console_.WriteError("answergen: " + RunFolder(job_) +
+                            " could not be removed\n");
+        folder_left_ = true;
+      }
     } else {
       sh_.Run(RemoveInputCommand(job_));
       RemoveOutput(slots_.front());
@@ -425,6 +430,7 @@ class Run {
   std::int64_t failed_ = 0;
   bool parallel_ = false;     // whether tests run in private folders
   bool blocks_lost_ = false;  // whether a block could not be kept or put out
+  bool folder_left_ = false;  // whether the run folder could not be removed
   std::vector<Slot> slots_;
   std::deque<Test> tests_;  // in test order, from the oldest block not out
   std::map<int, Test*> running_;

@@ -141,6 +141,7 @@ class FakeInterpreter : public CommandInterpreter {
 
   bool RemoveFolder(const std::string& name) override {
     log_->push_back("remove folder " + name);
+    if (unremovable.count(name)) return false;
     folders.erase(name);
     for (auto it = files.begin(); it != files.end();)
       it = it->first.rfind(name + "\\", 0) == 0 ? files.erase(it) : ++it;
@@ -202,8 +203,9 @@ class FakeInterpreter : public CommandInterpreter {
   std::set<std::string> refuse_moves_to;
   std::set<std::string> undeletable;
   std::set<std::string> obstacles;
-  std::set<std::string> unmakeable;  // folders MakeFolder fails to make
-  bool quiet_failures = false;       // del and move fail with status 0
+  std::set<std::string> unmakeable;   // folders MakeFolder fails to make
+  std::set<std::string> unremovable;  // folders RemoveFolder fails to remove
+  bool quiet_failures = false;        // del and move fail with status 0
   bool chatty = false;           // del and copy tell what they did, as cmd does
   std::size_t most_at_once = 0;  // the most solutions that ran at once
   bool busy = false, lock_fails = false, stop_while_waiting = false;
@@ -754,6 +756,21 @@ TEST_F(RunTest, PrivateFoldersThatCannotBeMadeRefuseTheRun) {
             log.end());
   for (const std::string& entry : log)
     EXPECT_EQ(entry.rfind("run ", 0), std::string::npos) << entry;
+}
+
+TEST_F(RunTest, RunFolderThatStaysIsAFailure) {
+  sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  sh.files["SUM\\Test02\\SUM.INP"] = "ok 2";
+  EXPECT_EQ(RunWith({"-j", "2", "SUM.PAS", "2", "1", ".OUT", ""}),
+            kExitSuccess);
+  sh.unremovable = {".answergen-SUM"};
+  log.clear();
+  EXPECT_EQ(RunWith({"-j", "2", "SUM.PAS", "2", "1", ".OUT", ""}),
+            kExitFailure);
+  EXPECT_EQ(sh.files["SUM\\Test02\\SUM.OUT"], "2");
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "err answergen: .answergen-SUM could not be removed\n"),
+            log.end());
 }
 
 TEST_F(RunTest, TimeLimitEndsOnlyItsOwnTest) {
