@@ -225,19 +225,20 @@ alone-on-console)
     fail "a usage error in a terminal did not end at once with status 2"
   ;;
 parallel)
-  # Three at once with a 2 s limit; test 4 never ends.
-  make_task SUM "1 2" "3 4" "5 6" "-3 0" "7 8" "9 10"
-  run -j 3 -t 2 SUM.PAS 6 1 .OUT "" --times
+  # Three at once with a 2 s limit; test 4 never ends. (A name of its own:
+  # the check for solutions left running looks for JOBS.exe among all.)
+  make_task JOBS "1 2" "3 4" "5 6" "-3 0" "7 8" "9 10"
+  run -j 3 -t 2 JOBS.PAS 6 1 .OUT "" --times
   expect_status 1
-  expect_file SUM/Test01/SUM.OUT 3
-  expect_file SUM/Test02/SUM.OUT 7
-  expect_file SUM/Test03/SUM.OUT 11
-  expect_file SUM/Test05/SUM.OUT 15
-  expect_file SUM/Test06/SUM.OUT 19
-  expect_none SUM/Test04/SUM.OUT
-  expected=$(printf 'stand-in fpc: compiled SUM.PAS\n'; transcript 1 6)
+  expect_file JOBS/Test01/JOBS.OUT 3
+  expect_file JOBS/Test02/JOBS.OUT 7
+  expect_file JOBS/Test03/JOBS.OUT 11
+  expect_file JOBS/Test05/JOBS.OUT 15
+  expect_file JOBS/Test06/JOBS.OUT 19
+  expect_none JOBS/Test04/JOBS.OUT
+  expected=$(printf 'stand-in fpc: compiled JOBS.PAS\n'; transcript 1 6)
   [ "$(cat "$dir/out.lf")" = "$expected" ] || fail "transcript differs: $(cat "$dir/out.lf")"
-  grep -q '^answergen: Test04 got no answer: SUM ran past 2 seconds' "$dir/err" ||
+  grep -q '^answergen: Test04 got no answer: JOBS ran past 2 seconds' "$dir/err" ||
     fail "the endless test is not named: $(cat "$dir/err")"
   # wine's job accounting gives zeros: only the rows' form is checked.
   [ "$(tr -d '\r' <"$dir/err" | grep -c -E '^Test0[1-6] +[0-9]+\.[0-9]{3} +[0-9]+\.[0-9]{3} +[0-9]+\.[0-9]$')" = 6 ] ||
@@ -245,9 +246,9 @@ parallel)
   tr -d '\r' <"$dir/err" | grep -q -E '^slowest: Test04, [0-9.]+ s; most memory: Test0[1-6], [0-9.]+ MiB$' ||
     fail "no slowest test: $(cat "$dir/err")"
   # (An ended one may wait a moment to be reaped: only live ones count.)
-  left=$(ps -eo stat=,args= | awk '$1 !~ /^Z/ && /SUM\.exe/ && !/awk/')
+  left=$(ps -eo stat=,args= | awk '$1 !~ /^Z/ && /JOBS\.exe/ && !/awk/')
   [ -z "$left" ] || fail "a solution is left running: $left"
-  expect_clean SUM
+  expect_clean JOBS
   ;;
 *)
   echo "unknown case $case_name"
