@@ -451,8 +451,8 @@ int PosixInterpreter::Start(const Solution& solution) {
   const int id = next_id_++;
   const Streams& streams = solution.streams;
   // name.exe as written is tried straight away; only where it is not there
-  // is it looked for ignoring case.
-  // Started in another folder, it is named by its full path.
+  // is it looked for ignoring case. Started in another folder, it is named
+  // by its full path.
   std::string here;
   if (!solution.folder.empty()) {
     char* folder = getcwd(nullptr, 0);
@@ -483,9 +483,8 @@ int PosixInterpreter::Start(const Solution& solution) {
   if (error == ENOENT || error == ENOTDIR) {
     const std::optional<std::string> found = FindFile(solution.name + ".exe");
     error = ENOENT;
-    if (found && RunnablePath(*found) != RunnablePath(exe)) {
+    if (found && here + *found != exe)
       error = Spawn(RunnablePath(here + *found), argv, child, &running.pid);
-    }
   }
   for (int fd : {child.input, child.output, child.error})
     if (fd >= 0) close(fd);

@@ -70,6 +70,21 @@ class InterpreterTest : public ::testing::Test {
     return ended[0].outcome;
   }
 
+  // Starts SUM.exe as a solution in the private folder .run\\NAME (made
+  // here; .run must be there), its input NAME, its streams .run\\NAME.out
+  // and .err. Returns its number.
+  int StartInFolder(const std::string& name, double time_limit = 0) {
+    const std::string folder = ".run\\" + name;
+    EXPECT_TRUE(sh_.MakeFolder(folder));
+    Write(".run/" + name + "/SUM.INP", name + "\n");
+    Solution solution;
+    solution.name = "SUM";
+    solution.folder = folder;
+    solution.streams = {folder + ".out", folder + ".err"};
+    solution.time_limit = time_limit;
+    return sh_.Start(solution);
+  }
+
   PosixInterpreter sh_;
   fs::path folder_, old_folder_;
   std::string old_path_;
@@ -528,15 +543,8 @@ TEST_F(InterpreterTest, SolutionsAtOnceKeepToTheirFoldersAndStreams) {
   std::map<int, int> slot_of;
   ASSERT_TRUE(sh_.MakeFolder(".run"));
   for (int k = 1; k <= 2; ++k) {
-    const std::string folder = ".run\\" + std::to_string(k);
-    ASSERT_TRUE(sh_.MakeFolder(folder));
-    Solution solution;
-    solution.name = "SUM";
-    solution.folder = folder;
-    solution.streams = {".run\\" + std::to_string(k) + ".out",
-                        ".run\\" + std::to_string(k) + ".err"};
-    ASSERT_TRUE(sh_.Append(solution.streams.output, "before\n"));
-    slot_of[sh_.Start(solution)] = k;
+    ASSERT_TRUE(sh_.Append(".run\\" + std::to_string(k) + ".out", "before\n"));
+    slot_of[StartInFolder(std::to_string(k))] = k;
   }
   std::set<int> ended;
   while (ended.size() < 2)
@@ -565,18 +573,8 @@ TEST_F(InterpreterTest, TimeLimitEndsOneSolutionsTreeOnly) {
               "kill -0 $(cat child.pid) && echo alive > SUM.OUT");
   std::map<int, std::string> name_of;
   ASSERT_TRUE(sh_.MakeFolder(".run"));
-  for (const char* how : {"slow", "fast"}) {
-    const std::string folder = std::string(".run\\") + how;
-    ASSERT_TRUE(sh_.MakeFolder(folder));
-    Write(".run/" + std::string(how) + "/SUM.INP", std::string(how) + "\n");
-    Solution solution;
-    solution.name = "SUM";
-    solution.folder = folder;
-    solution.streams = {folder + ".out", folder + ".err"};
-    solution.time_limit = 0.3;
-    if (std::string(how) == "fast") solution.time_limit = 20;
-    name_of[sh_.Start(solution)] = how;
-  }
+  name_of[StartInFolder("slow", 0.3)] = "slow";
+  name_of[StartInFolder("fast", 20)] = "fast";
   std::map<std::string, Outcome> outcomes;
   while (outcomes.size() < 2)
     for (const Ended& one : sh_.Wait())
@@ -602,16 +600,7 @@ TEST_F(InterpreterTest, ChildThatLeavesItsGroupEndsWithItsSolution) {
               "while [ ! -s child.pid ]; do sleep 0.01; done; fi");
   ASSERT_TRUE(sh_.MakeFolder(".run"));
   std::map<int, std::string> name_of;
-  for (const char* how : {"slow", "fast"}) {
-    const std::string folder = std::string(".run\\") + how;
-    ASSERT_TRUE(sh_.MakeFolder(folder));
-    Write(".run/" + std::string(how) + "/SUM.INP", std::string(how) + "\n");
-    Solution solution;
-    solution.name = "SUM";
-    solution.folder = folder;
-    solution.streams = {folder + ".out", folder + ".err"};
-    name_of[sh_.Start(solution)] = how;
-  }
+  for (const char* how : {"slow", "fast"}) name_of[StartInFolder(how)] = how;
   std::vector<Ended> first = sh_.Wait();
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(name_of.at(first[0].id), "fast");
