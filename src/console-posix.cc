@@ -1,19 +1,21 @@
+#include "console-posix.h"
+
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "names-posix.h"
-#include "platform.h"
 #include "write-posix.h"
 
 namespace {
 
-// Standard streams that are closed get /dev/null, so that no file the run
-// opens takes their place: what is meant for standard output must not end up
-// in a test's input. Returns whether standard output was open.
+// Standard streams that are closed get /dev/null: what is meant for
+// standard output must not end up in a test's input. Returns whether
+// standard output was open.
 bool OpenClosedStreams() {
   bool output_open = true;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -43,7 +45,7 @@ void OnTerminalStop(int) {
 
 void OnContinue(int) { g_continued = 1; }
 
-// Catches a signal for the wait without restarting the read it breaks.
+// Catches a signal for the wait without restarting the sleep it breaks.
 void Catch(int signal, void (*handler)(int), struct sigaction* old) {
   struct sigaction action;
   memset(&action, 0, sizeof action);
@@ -52,84 +54,87 @@ void Catch(int signal, void (*handler)(int), struct sigaction* old) {
   sigaction(signal, &action, old);
 }
 
-class PosixConsole : public Console {
- public:
-  PosixConsole() : output_intact_(OpenClosedStreams()) {}
-
-  // Once standard output is found broken it becomes the null device, so
-  // that the programs started after that do not die of it.
-  void Write(const std::string& text) override {
-    if (WriteAll(STDOUT_FILENO, text)) return;
-    output_intact_ = false;
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      dup2(null, STDOUT_FILENO);
-      close(null);
-    }
-  }
-
-  void WriteError(const std::string& text) override {
-    WriteAll(STDERR_FILENO, text);
-  }
-
-  bool Copy(const std::string& file, bool error) override {
-    const int in =
-        open(PosixSeparators(file).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (in < 0) return errno == ENOENT;
-    std::string buffer(1 << 16, '\0');
-    ssize_t n;
-    while ((n = read(in, &buffer[0], buffer.size())) != 0) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      const std::string chunk(buffer, 0, static_cast<size_t>(n));
-      if (error)
-        WriteError(chunk);
-      else
-        Write(chunk);
-    }
-    close(in);
-    return n == 0;
-  }
-
-  bool OutputIntact() const override { return output_intact_; }
-
-  bool OwnWindow() const override { return false; }
-
-  // On a terminal: one key, unechoed, without Enter; keys typed before the
-  // wait began do not count; after Ctrl+Z and fg it waits as before. A stop
-  // signal ends it. Elsewhere: one byte, or the end of input.
-  void WaitForKey() override {
-    char key;
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved_mode) != 0) {
-      (void)!read(STDIN_FILENO, &key, 1);
-      return;
-    }
-    struct termios raw = g_saved_mode;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    struct sigaction old_stop, old_continue;
-    g_continued = 0;
-    Catch(SIGTSTP, OnTerminalStop, &old_stop);
-    Catch(SIGCONT, OnContinue, &old_continue);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR && g_continued) {
-      g_continued = 0;
-      tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    }
-    // Drops the rest of a key that sends several bytes, such as an arrow.
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_mode);
-    sigaction(SIGTSTP, &old_stop, nullptr);
-    sigaction(SIGCONT, &old_continue, nullptr);
-    if (isatty(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, "\n");
-  }
-
- private:
-  bool output_intact_;
-};
+// Sleeps until standard input can be read or a signal comes. The run keeps
+// its signals blocked; the wait lets through those that end it (a stop) and
+// those of Ctrl+Z and fg. Returns whether the input can be read.
+bool AwaitInput() {
+  sigset_t mask;
+  sigprocmask(SIG_SETMASK, nullptr, &mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT})
+    sigdelset(&mask, signal);
+  struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+  return ppoll(&input, 1, nullptr, &mask) == 1;
+}
 
 }  // namespace
 
-std::unique_ptr<Console> NewSystemConsole() {
-  return std::make_unique<PosixConsole>();
+PosixConsole::PosixConsole() : output_intact_(OpenClosedStreams()) {}
+
+// Once standard output is found broken it becomes the null device, so that
+// the programs started after that do not die of it.
+void PosixConsole::Write(const std::string& text) {
+  if (WriteAll(STDOUT_FILENO, text)) return;
+  output_intact_ = false;
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) {
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
+}
+
+void PosixConsole::WriteError(const std::string& text) {
+  WriteAll(STDERR_FILENO, text);
+}
+
+bool PosixConsole::Copy(const std::string& file, Stream to) {
+  const int in =
+      open(PosixSeparators(file).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (in < 0) return errno == ENOENT;
+  std::string buffer(1 << 16, '\0');
+  ssize_t n;
+  while ((n = read(in, &buffer[0], buffer.size())) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    const std::string chunk(buffer, 0, static_cast<size_t>(n));
+    if (to == Stream::kError)
+      WriteError(chunk);
+    else
+      Write(chunk);
+  }
+  close(in);
+  return n == 0;
+}
+
+// On a terminal: one key, unechoed, without Enter; keys typed before the
+// wait began do not count; after Ctrl+Z and fg it waits as before. A stop
+// signal ends it. Elsewhere: one byte, or the end of input.
+void PosixConsole::WaitForKey() {
+  char key;
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved_mode) != 0) {
+    if (AwaitInput()) (void)!read(STDIN_FILENO, &key, 1);
+    return;
+  }
+  struct termios raw = g_saved_mode;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  struct sigaction old_stop, old_continue;
+  g_continued = 0;
+  Catch(SIGTSTP, OnTerminalStop, &old_stop);
+  Catch(SIGCONT, OnContinue, &old_continue);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  for (;;) {
+    if (AwaitInput()) {
+      (void)!read(STDIN_FILENO, &key, 1);
+      break;
+    }
+    if (errno != EINTR || !g_continued) break;
+    g_continued = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  // Drops the rest of a key that sends several bytes, such as an arrow.
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_mode);
+  sigaction(SIGTSTP, &old_stop, nullptr);
+  sigaction(SIGCONT, &old_continue, nullptr);
+  if (isatty(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, "\n");
 }

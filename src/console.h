@@ -4,7 +4,11 @@
 
 #include <string>
 
-struct Console {
+/// One of the tool's standard streams that a file's bytes go to.
+enum class Stream { kOutput, kError };
+
+class Console {
+ public:
   virtual ~Console() = default;
 
   /// Writes text to standard output; it has reached the output on return.
@@ -13,10 +17,10 @@ struct Console {
   /// Writes text to standard error; it has reached the output on return.
   virtual void WriteError(const std::string& text) = 0;
 
-  /// Copies a file's bytes unchanged to standard output, or with `error` to
-  /// standard error; they have reached it on return. Returns whether the
-  /// file could be read; one that is not there copies as nothing.
-  virtual bool Copy(const std::string& file, bool error) = 0;
+  /// Copies a file's bytes unchanged to the stream; they have reached it on
+  /// return. Returns whether the file could be read; one that is not there
+  /// copies as nothing.
+  virtual bool Copy(const std::string& file, Stream to) = 0;
 
   /// Returns whether every text written to standard output so far reached
   /// it (not so when it is closed, or a pipe whose reader has gone).

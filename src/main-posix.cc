@@ -4,12 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "console-posix.h"
+#include "disk-posix.h"
 #include "run.h"
+#include "subprocess-posix.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  std::unique_ptr<Console> console = NewSystemConsole();
-  std::unique_ptr<CommandInterpreter> interpreter = NewSystemInterpreter();
-  return RunCommandLine(args, *interpreter, *console);
+  PosixConsole console;
+  PosixDisk disk;
+  PosixProcesses processes(disk);
+  const std::unique_ptr<SubprocessSet> programs = NewSubprocessSet(processes);
+  return RunCommandLine(args, *programs, disk, console);
 }

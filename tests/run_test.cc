@@ -14,141 +14,11 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// An interpreter over a pretend folder: del, copy and move work on a map of
-// names to contents, fpc makes P.exe for a source P.PAS, and the solution P
-// does what its input P.INP says: "ok N" answers "N", "fail" writes a partial
-// answer and ends with 3, "crash" ends with an NTSTATUS, "silent" writes
-// nothing, "interrupt", "terminate", "hangup" and "quit" ask the run to stop.
-// Folders are the folder parts of the files' names, and those in `folders`.
-class FakeInterpreter : public CommandInterpreter {
+// A pretend folder: files by name with their contents; folders are the
+// folder parts of the files' names, and those in `folders`.
+class FakeDisk : public Disk {
  public:
-  explicit FakeInterpreter(Log* log) : log_(log) {}
-
-  using CommandInterpreter::Run;
-  int Run(const std::string& command, const Streams& streams) override {
-    log_->push_back("run " + command);
-    const std::vector<std::string> w = SplitWords(command);
-    if (w[0] == "fpc") {
-      const std::string& source = w.back();
-      if (compile_makes_program)
-        files[source.substr(0, source.size() - 4) + ".exe"] = "program";
-      return compile_status;
-    }
-    if (w[0] == "del") {
-      const bool gone = !undeletable.count(w[1]) && files.erase(w[1]);
-      if (!gone && chatty)
-        Print(streams.error, "Could Not Find " + w[1] + "\n", true);
-      return gone || quiet_failures ? 0 : 1;
-    }
-    if (w[0] == "copy") {
-      if (!files.count(w[1])) return 1;
-      files[w[2]] = files[w[1]];
-      if (chatty) Print(streams.output, "        1 file(s) copied.\n", false);
-      return 0;
-    }
-    if (w[0] == "move") {
-      if (!files.count(w[1]) || refuse_moves_to.count(w[2]))
-        return quiet_failures ? 0 : 1;
-      files[w[2]] = files[w[1]];
-      files.erase(w[1]);
-      return 0;
-    }
-    return 9009;
-  }
-
-  // The solution does at its start what its input says, words of which are
-  // its behaviour ("ok N" answers "N"; "fail" writes a partial answer and
-  // ends with 3; "crash" ends with an NTSTATUS; "silent" writes nothing;
-  // "interrupt", "terminate", "hangup" and "quit" ask the run to stop), then
-  // "ticks K" for how long it runs (1 by default; "never" for ever) and
-  // "print" for a line on each of its streams. It ends when Wait has
-  // counted its ticks.
-  int Start(const Solution& solution) override {
-    log_->push_back("start " + solution.name +
-                    (solution.folder.empty() ? "" : " in " + solution.folder));
-    const std::string name = InFolder(solution.folder, solution.name);
-    const auto found = files.find(name + ".INP");
-    const std::vector<std::string> input =
-        SplitWords(found == files.end() ? "" : found->second);
-    const std::string how = input.empty() ? "" : input[0];
-    Running run;
-    run.id = next_id_++;
-    run.ends = now_ + 1;
-    for (std::size_t i = 1; i < input.size(); ++i) {
-      if (input[i] == "ticks" && i + 1 < input.size())
-        run.ends = now_ + std::stoi(input[++i]);
-      if (input[i] == "never") run.ends = 1 << 30;
-      if (input[i] == "print") {
-        Print(solution.streams.output, "printed by " + solution.name + "\n",
-              false);
-        Print(solution.streams.error, "error of " + solution.name + "\n", true);
-      }
-    }
-    if (solution.time_limit > 0 && run.ends - now_ > solution.time_limit) {
-      run.ends = now_ + static_cast<int>(solution.time_limit);
-      run.outcome.timed_out = true;
-      run.outcome.status = 137;
-    }
-    run.outcome.wall = run.ends - now_;
-    run.outcome.cpu = run.outcome.wall / 2;
-    run.outcome.memory = static_cast<double>(run.id) + 0.5;
-    const std::string output_name = name + ".OUT";
-    if (how == "ok") {
-      files[output_name] = input.size() > 1 ? input[1] : "";
-    } else if (how == "fail" || how == "crash") {
-      files[output_name] = "partial";
-      run.outcome.status = how == "fail" ? 3 : static_cast<int>(0xC0000005u);
-    } else if (Stops().count(how)) {
-      stop = Stops().at(how);
-      files[output_name] = "partial";
-      run.outcome.status = 130;
-    } else {
-      files.erase(output_name);  // "silent"
-    }
-    running_.push_back(run);
-    if (running_.size() > most_at_once) most_at_once = running_.size();
-    return run.id;
-  }
-
-  std::vector<Ended> Wait() override {
-    std::vector<Ended> ended;
-    if (running_.empty()) return ended;
-    int first = running_.front().ends;
-    for (const Running& run : running_) first = std::min(first, run.ends);
-    now_ = stop == StopRequest::kNone ? first : now_;
-    for (auto run = running_.begin(); run != running_.end();) {
-      if (run->ends <= now_ || stop != StopRequest::kNone) {
-        ended.push_back({run->id, run->outcome});
-        run = running_.erase(run);
-      } else {
-        ++run;
-      }
-    }
-    return ended;
-  }
-
-  bool Append(const std::string& file, const std::string& text) override {
-    files[file] += text;
-    return true;
-  }
-
-  bool MakeFolder(const std::string& name) override {
-    log_->push_back("make " + name);
-    if (unmakeable.count(name)) return false;
-    folders.insert(name);
-    return true;
-  }
-
-  bool RemoveFolder(const std::string& name) override {
-    log_->push_back("remove folder " + name);
-    if (unremovable.count(name)) return false;
-    folders.erase(name);
-    for (auto it = files.begin(); it != files.end();)
-      it = it->first.rfind(name + "\\", 0) == 0 ? files.erase(it) : ++it;
-    for (auto it = folders.begin(); it != folders.end();)
-      it = it->rfind(name + "\\", 0) == 0 ? folders.erase(it) : ++it;
-    return true;
-  }
+  explicit FakeDisk(Log* log) : log_(log) {}
 
   bool FileExists(const std::string& name) override {
     return files.count(name) > 0;
@@ -180,37 +50,161 @@ class FakeInterpreter : public CommandInterpreter {
     return std::vector<std::string>(found.begin(), found.end());
   }
 
-  LockResult Lock(const std::string& problem, const std::string&, bool wait,
-                  std::string* error) override {
-    log_->push_back(std::string(wait ? "wait for" : "lock") + " " + problem);
+  bool MakeFolder(const std::string& name) override {
+    log_->push_back("make " + name);
+    if (unmakeable.count(name)) return false;
+    folders.insert(name);
+    return true;
+  }
+
+  bool RemoveFolder(const std::string& name) override {
+    log_->push_back("remove folder " + name);
+    if (unremovable.count(name)) return false;
+    folders.erase(name);
+    for (auto it = files.begin(); it != files.end();)
+      it = it->first.rfind(name + "\\", 0) == 0 ? files.erase(it) : ++it;
+    for (auto it = folders.begin(); it != folders.end();)
+      it = it->rfind(name + "\\", 0) == 0 ? folders.erase(it) : ++it;
+    return true;
+  }
+
+  bool Append(const std::string& file, const std::string& text) override {
+    files[file] += text;
+    return true;
+  }
+
+  LockResult TryLock(const std::string& problem, const std::string&,
+                     std::string* error) override {
+    log_->push_back("lock " + problem);
     if (lock_fails) {
       *error = "cannot lock " + problem;
       return LockResult::kFailed;
     }
-    if (busy && !wait) return LockResult::kBusy;
-    if (stop_while_waiting && wait) {
-      stop = StopRequest::kInterrupt;
-      *error = "stopped";
-      return LockResult::kFailed;
+    if (busy_tries > 0) {
+      --busy_tries;
+      return LockResult::kBusy;
     }
     return LockResult::kTaken;
   }
 
-  StopRequest Stop() const override { return stop; }
-
   std::map<std::string, std::string> files;
   std::set<std::string> folders;  // folders without files
-  std::set<std::string> refuse_moves_to;
   std::set<std::string> undeletable;
   std::set<std::string> obstacles;
   std::set<std::string> unmakeable;   // folders MakeFolder fails to make
   std::set<std::string> unremovable;  // folders RemoveFolder fails to remove
-  bool quiet_failures = false;        // del and move fail with status 0
+  int busy_tries = 0;  // how many tries find the lock taken by another run
+  bool lock_fails = false;
+
+ private:
+  Log* log_;
+};
+
+// The programs of a run over the pretend folder. Commands finish at once:
+// del, copy and move work on the disk's files, fpc makes P.exe for a source
+// P.PAS. A solution P does at its start what its input P.INP says: "ok N"
+// answers "N"; "fail" writes a partial answer and ends with 3; "crash" ends
+// with an NTSTATUS; "silent" writes nothing; "interrupt", "terminate",
+// "hangup" and "quit" ask the run to stop. Then "ticks K" says how long it
+// runs (1 by default; "never" for ever) and "print" adds a line on each of
+// its streams. It ends when DoWork has counted its ticks.
+class FakeSubprocessSet : public SubprocessSet {
+ public:
+  FakeSubprocessSet(Log* log, FakeDisk* disk) : log_(log), disk_(disk) {}
+
+  std::string Unfit() const override { return unfit; }
+
+  int Add(const Command& command) override {
+    log_->push_back("run " + command.text);
+    finished_.push_back({next_id_, Outcome{Carry(command)}});
+    return next_id_++;
+  }
+
+  int Add(const Solution& solution) override {
+    log_->push_back("start " + solution.name +
+                    (solution.folder.empty() ? "" : " in " + solution.folder));
+    const std::string name = InFolder(solution.folder, solution.name);
+    auto& files = disk_->files;
+    const auto found = files.find(name + ".INP");
+    const std::vector<std::string> input =
+        SplitWords(found == files.end() ? "" : found->second);
+    const std::string how = input.empty() ? "" : input[0];
+    Running run;
+    run.id = next_id_++;
+    run.ends = now_ + 1;
+    for (std::size_t i = 1; i < input.size(); ++i) {
+      if (input[i] == "ticks" && i + 1 < input.size())
+        run.ends = now_ + std::stoi(input[++i]);
+      if (input[i] == "never") run.ends = 1 << 30;
+      if (input[i] == "print") {
+        Print(solution.streams.output, "printed by " + solution.name + "\n",
+              false);
+        Print(solution.streams.error, "error of " + solution.name + "\n", true);
+      }
+    }
+    if (solution.time_limit > 0 && run.ends - now_ > solution.time_limit) {
+      run.ends = now_ + static_cast<int>(solution.time_limit);
+      run.outcome.timed_out = true;
+      run.outcome.status = 137;
+    }
+    run.outcome.wall = run.ends - now_;
+    run.outcome.cpu = run.outcome.wall / 2;
+    run.outcome.memory = static_cast<double>(++solutions_) + 0.5;
+    const std::string output_name = name + ".OUT";
+    if (how == "ok") {
+      files[output_name] = input.size() > 1 ? input[1] : "";
+    } else if (how == "fail" || how == "crash") {
+      files[output_name] = "partial";
+      run.outcome.status = how == "fail" ? 3 : static_cast<int>(0xC0000005u);
+    } else if (Stops().count(how)) {
+      stop = Stops().at(how);
+      files[output_name] = "partial";
+      run.outcome.status = 130;
+    } else {
+      files.erase(output_name);  // "silent"
+    }
+    running_.push_back(run);
+    if (running_.size() > most_at_once) most_at_once = running_.size();
+    return run.id;
+  }
+
+  // Time goes on to the next end; a stop ends every solution.
+  void DoWork(double timeout) override {
+    if (running_.empty()) {
+      if (timeout != kNever) log_->push_back("sleep");
+      if (stop_when_idle) stop = StopRequest::kInterrupt;
+      return;
+    }
+    int first = running_.front().ends;
+    for (const Running& run : running_) first = std::min(first, run.ends);
+    now_ = stop == StopRequest::kNone ? first : now_;
+    for (auto run = running_.begin(); run != running_.end();) {
+      if (run->ends <= now_ || stop != StopRequest::kNone) {
+        finished_.push_back({run->id, run->outcome});
+        run = running_.erase(run);
+      } else {
+        ++run;
+      }
+    }
+  }
+
+  std::optional<Finished> NextFinished() override {
+    if (finished_.empty()) return std::nullopt;
+    const Finished finished = finished_.front();
+    finished_.erase(finished_.begin());
+    return finished;
+  }
+
+  StopRequest StopRequested() const override { return stop; }
+
+  std::set<std::string> refuse_moves_to;
+  bool quiet_failures = false;   // del and move fail with status 0
   bool chatty = false;           // del and copy tell what they did, as cmd does
   std::size_t most_at_once = 0;  // the most solutions that ran at once
-  bool busy = false, lock_fails = false, stop_while_waiting = false;
+  bool stop_when_idle = false;   // a stop comes while nothing runs
   int compile_status = 0;
   bool compile_makes_program = true;
+  std::string unfit;
   StopRequest stop = StopRequest::kNone;
 
  private:
@@ -228,42 +222,79 @@ class FakeInterpreter : public CommandInterpreter {
     return stops;
   }
 
+  // Carries out a command text. Returns its status.
+  int Carry(const Command& command) {
+    const std::vector<std::string> w = SplitWords(command.text);
+    auto& files = disk_->files;
+    if (w[0] == "fpc") {
+      const std::string& source = w.back();
+      if (compile_makes_program)
+        files[source.substr(0, source.size() - 4) + ".exe"] = "program";
+      return compile_status;
+    }
+    if (w[0] == "del") {
+      const bool gone = !disk_->undeletable.count(w[1]) && files.erase(w[1]);
+      if (!gone && chatty)
+        Print(command.streams.error, "Could Not Find " + w[1] + "\n", true);
+      return gone || quiet_failures ? 0 : 1;
+    }
+    if (w[0] == "copy") {
+      if (!files.count(w[1])) return 1;
+      files[w[2]] = files[w[1]];
+      if (chatty)
+        Print(command.streams.output, "        1 file(s) copied.\n", false);
+      return 0;
+    }
+    if (w[0] == "move") {
+      if (!files.count(w[1]) || refuse_moves_to.count(w[2]))
+        return quiet_failures ? 0 : 1;
+      files[w[2]] = files[w[1]];
+      files.erase(w[1]);
+      return 0;
+    }
+    return kStatusNotFound;
+  }
+
   // Output to a stream: a file's end, or the console's standard output or
   // error.
   void Print(const std::string& file, const std::string& text, bool error) {
     if (file.empty())
       log_->push_back((error ? "err " : "out ") + text);
     else
-      files[file] += text;
+      disk_->files[file] += text;
   }
 
   Log* log_;
+  FakeDisk* disk_;
   std::vector<Running> running_;
+  std::vector<Finished> finished_;
   int now_ = 0;
   int next_id_ = 1;
+  int solutions_ = 0;
 };
 
 class FakeConsole : public Console {
  public:
-  FakeConsole(Log* log, FakeInterpreter* sh) : log_(log), sh_(sh) {}
+  FakeConsole(Log* log, FakeDisk* disk, FakeSubprocessSet* set)
+      : log_(log), disk_(disk), set_(set) {}
   void Write(const std::string& text) override {
     log_->push_back("out " + text);
   }
   void WriteError(const std::string& text) override {
     log_->push_back("err " + text);
   }
-  bool Copy(const std::string& file, bool error) override {
-    const auto found = sh_->files.find(file);
-    if (found == sh_->files.end()) return true;
+  bool Copy(const std::string& file, Stream to) override {
+    const auto found = disk_->files.find(file);
+    if (found == disk_->files.end()) return true;
     if (!found->second.empty())
-      log_->push_back((error ? "err " : "out ") + found->second);
+      log_->push_back((to == Stream::kError ? "err " : "out ") + found->second);
     return true;
   }
   bool OutputIntact() const override { return intact; }
   bool OwnWindow() const override { return own_window; }
   void WaitForKey() override {
     log_->push_back("key");
-    if (interrupt_wait) sh_->stop = StopRequest::kInterrupt;
+    if (interrupt_wait) set_->stop = StopRequest::kInterrupt;
   }
   bool interrupt_wait = false;
   bool intact = true;
@@ -271,16 +302,24 @@ class FakeConsole : public Console {
 
  private:
   Log* log_;
-  FakeInterpreter* sh_;
+  FakeDisk* disk_;
+  FakeSubprocessSet* set_;
 };
 
 struct RunTest : ::testing::Test {
   ExitStatus RunWith(std::vector<std::string> args) {
-    return RunCommandLine(args, sh, console);
+    return RunCommandLine(args, set, disk, console);
+  }
+  // Starts again with a new folder and new programs.
+  void Reset() {
+    log.clear();
+    disk = FakeDisk(&log);
+    set = FakeSubprocessSet(&log, &disk);
   }
   Log log;
-  FakeInterpreter sh{&log};
-  FakeConsole console{&log, &sh};
+  FakeDisk disk{&log};
+  FakeSubprocessSet set{&log, &disk};
+  FakeConsole console{&log, &disk, &set};
 };
 
 Log Concat(std::initializer_list<Log> parts) {
@@ -325,9 +364,9 @@ TEST_F(RunTest, EmptyRangeCompilesCleansUpAndWaits) {
 
 TEST_F(RunTest, TestsEightToTenGetTheirAnswers) {
   for (const char* nn : {"08", "09", "10"}) {
-    sh.files["SUM\\Test" + std::string(nn) + "\\SUM.INP"] =
+    disk.files["SUM\\Test" + std::string(nn) + "\\SUM.INP"] =
         std::string("ok ") + nn;
-    sh.files["SUM\\Test" + std::string(nn) + "\\SUM.OUT"] = "old";
+    disk.files["SUM\\Test" + std::string(nn) + "\\SUM.OUT"] = "old";
   }
   EXPECT_EQ(RunWith({"SUM.PAS", "3", "8", ".OUT", "-O2"}), kExitSuccess);
   EXPECT_EQ(log, Concat({kOpening,
@@ -337,13 +376,13 @@ TEST_F(RunTest, TestsEightToTenGetTheirAnswers) {
                          AnsweredTest("10"),
                          kCleanUp,
                          kClose}));
-  EXPECT_EQ(sh.files["SUM\\Test08\\SUM.OUT"], "08");
-  EXPECT_EQ(sh.files["SUM\\Test10\\SUM.OUT"], "10");
+  EXPECT_EQ(disk.files["SUM\\Test08\\SUM.OUT"], "08");
+  EXPECT_EQ(disk.files["SUM\\Test10\\SUM.OUT"], "10");
 }
 
 TEST_F(RunTest, NegativeFirstNumberKeepsItsSign) {
-  sh.files["SUM\\Test-1\\SUM.INP"] = "ok a";
-  sh.files["SUM\\Test00\\SUM.INP"] = "ok b";
+  disk.files["SUM\\Test-1\\SUM.INP"] = "ok a";
+  disk.files["SUM\\Test00\\SUM.INP"] = "ok b";
   EXPECT_EQ(RunWith({"SUM.PAS", "2", "-1", ".OUT", ""}), kExitSuccess);
   EXPECT_EQ(log, Concat({kOpening,
                          {"run fpc  SUM.PAS"},
@@ -354,7 +393,7 @@ TEST_F(RunTest, NegativeFirstNumberKeepsItsSign) {
 }
 
 TEST_F(RunTest, NamesWithBlanksAndOperatorsStayOneWord) {
-  sh.files["MY & SUM\\Test01\\MY & SUM.INP"] = "ok 5";
+  disk.files["MY & SUM\\Test01\\MY & SUM.INP"] = "ok 5";
   EXPECT_EQ(RunWith({"MY & SUM.PAS", "1", "1", ".A B", "-O2 -Sd"}),
             kExitSuccess);
   const Log expected = {
@@ -380,23 +419,23 @@ TEST_F(RunTest, NamesWithBlanksAndOperatorsStayOneWord) {
       kClose[0],
       kClose[1]};
   EXPECT_EQ(log, expected);
-  EXPECT_EQ(sh.files["MY & SUM\\Test01\\MY & SUM.A B"], "5");
+  EXPECT_EQ(disk.files["MY & SUM\\Test01\\MY & SUM.A B"], "5");
 }
 
 TEST_F(RunTest, SolutionNamedAfterABuiltInIsStillTheSolution) {
-  sh.files["COPY\\Test01\\COPY.INP"] = "ok 7";
+  disk.files["COPY\\Test01\\COPY.INP"] = "ok 7";
   EXPECT_EQ(RunWith({"COPY.PAS", "1", "1", ".OUT", ""}), kExitSuccess);
   EXPECT_NE(std::find(log.begin(), log.end(), "start COPY"), log.end());
-  EXPECT_EQ(sh.files["COPY\\Test01\\COPY.OUT"], "7");
+  EXPECT_EQ(disk.files["COPY\\Test01\\COPY.OUT"], "7");
 }
 
 TEST_F(RunTest, FailedCompileTouchesNoTest) {
   for (bool makes_program : {false, true}) {
     log.clear();
-    sh.files = {{"SUM\\Test01\\SUM.INP", "ok 1"},
-                {"SUM\\Test01\\SUM.OUT", "old"}};
-    sh.compile_status = makes_program ? 1 : 0;
-    sh.compile_makes_program = makes_program;
+    disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1"},
+                  {"SUM\\Test01\\SUM.OUT", "old"}};
+    set.compile_status = makes_program ? 1 : 0;
+    set.compile_makes_program = makes_program;
     EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitFailure);
     const std::string why = makes_program
                                 ? "err answergen: the compile failed (status "
@@ -405,23 +444,23 @@ TEST_F(RunTest, FailedCompileTouchesNoTest) {
                                   "SUM.exe; no test was touched\n";
     EXPECT_EQ(log,
               Concat({kOpening, {"run fpc  SUM.PAS", why}, kCleanUp, kClose}));
-    EXPECT_EQ(sh.files["SUM\\Test01\\SUM.OUT"], "old");
+    EXPECT_EQ(disk.files["SUM\\Test01\\SUM.OUT"], "old");
   }
 }
 
 TEST_F(RunTest, ProgramLeftFromBeforeNeverAnswers) {
   // A compile that ends well but links nothing must not run the old one.
-  sh.files = {{"SUM.exe", "old program"}, {"SUM\\Test01\\SUM.INP", "ok 1"}};
-  sh.compile_makes_program = false;
+  disk.files = {{"SUM.exe", "old program"}, {"SUM\\Test01\\SUM.INP", "ok 1"}};
+  set.compile_makes_program = false;
   EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitFailure);
   EXPECT_EQ(std::count(log.begin(), log.end(), "start SUM"), 0);
-  EXPECT_FALSE(sh.files.count("SUM\\Test01\\SUM.OUT"));
+  EXPECT_FALSE(disk.files.count("SUM\\Test01\\SUM.OUT"));
 }
 
 TEST_F(RunTest, MissingInputStartsNoSolution) {
-  sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
-  sh.files["SUM\\Test03\\SUM.INP"] = "ok 3";
-  sh.folders = {"SUM\\Test02"};
+  disk.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  disk.files["SUM\\Test03\\SUM.INP"] = "ok 3";
+  disk.folders = {"SUM\\Test02"};
   EXPECT_EQ(RunWith({"SUM.PAS", "3", "1", ".OUT", ""}), kExitFailure);
   const Log second = Concat(
       {TestOpening("02"),
@@ -436,13 +475,13 @@ TEST_F(RunTest, MissingInputStartsNoSolution) {
                          kCleanUp,
                          {"err answergen: 1 of 3 tests got no answer\n"},
                          kClose}));
-  EXPECT_FALSE(sh.files.count("SUM\\Test02\\SUM.OUT"));
+  EXPECT_FALSE(disk.files.count("SUM\\Test02\\SUM.OUT"));
 }
 
 TEST_F(RunTest, TestsAfterTheLastTestFolderAreNotRun) {
-  sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
-  sh.files["SUM\\Test02\\SUM.INP"] = "ok 2";
-  sh.folders = {"SUM\\Test2147483646", "SUM\\Test1", "SUM\\other"};
+  disk.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  disk.files["SUM\\Test02\\SUM.INP"] = "ok 2";
+  disk.folders = {"SUM\\Test2147483646", "SUM\\Test1", "SUM\\other"};
   EXPECT_EQ(RunWith({"SUM.PAS", "2000000000", "1", ".OUT", ""}), kExitFailure);
   EXPECT_EQ(log, Concat({kOpening,
                          {"run fpc  SUM.PAS"},
@@ -466,28 +505,30 @@ TEST_F(RunTest, TestsAfterTheLastTestFolderAreNotRun) {
 TEST_F(RunTest, UnfitFolderIsRefusedBeforeAnything) {
   const struct {
     const char* what;
-    std::function<void(FakeInterpreter&)> make;
+    std::function<void(FakeDisk&, FakeSubprocessSet&)> make;
     std::vector<std::string> args;
     std::string line;
   } cases[] = {
       {"no task folder",
-       [](FakeInterpreter&) {},
+       [](FakeDisk&, FakeSubprocessSet&) {},
        {"SUM.PAS", "2", "1", ".OUT", ""},
        "answergen: there is no task folder SUM here; no test was touched\n"},
       {"no test folder in the range",
-       [](FakeInterpreter& fake) { fake.folders = {"SUM\\Test05"}; },
+       [](FakeDisk& fake, FakeSubprocessSet&) {
+         fake.folders = {"SUM\\Test05"};
+       },
        {"SUM.PAS", "2", "1", ".OUT", ""},
        "answergen: SUM has no test folder from Test01 to Test02; no test was "
        "touched\n"},
       {"a folder at a working file's name",
-       [](FakeInterpreter& fake) {
+       [](FakeDisk& fake, FakeSubprocessSet&) {
          fake.folders = {"SUM\\Test01"};
          fake.obstacles = {"SUM.INP"};
        },
        {"SUM.PAS", "1", "1", ".OUT", ""},
        "answergen: SUM.INP is a folder; no test was touched\n"},
       {"a working file that cannot go",
-       [](FakeInterpreter& fake) {
+       [](FakeDisk& fake, FakeSubprocessSet&) {
          fake.folders = {"SUM\\Test01"};
          fake.files["SUM.o"] = "old";
          fake.undeletable = {"SUM.o"};
@@ -496,15 +537,21 @@ TEST_F(RunTest, UnfitFolderIsRefusedBeforeAnything) {
        "answergen: SUM.o in the working folder cannot be removed; no test was "
        "touched\n"},
       {"a lock that cannot be taken",
-       [](FakeInterpreter& fake) { fake.lock_fails = true; },
+       [](FakeDisk& fake, FakeSubprocessSet&) { fake.lock_fails = true; },
        {"SUM.PAS", "1", "1", ".OUT", ""},
        "answergen: cannot lock SUM; no test was touched\n"},
+      {"programs that could outlive the run",
+       [](FakeDisk& fake, FakeSubprocessSet& programs) {
+         fake.folders = {"SUM\\Test01"};
+         programs.unfit = "cannot become the subreaper";
+       },
+       {"SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: cannot become the subreaper; no test was touched\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    log.clear();
-    sh = FakeInterpreter(&log);
-    c.make(sh);
+    Reset();
+    c.make(disk, set);
     EXPECT_EQ(RunWith(c.args), kExitFailure);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "err " + c.line);
@@ -515,25 +562,27 @@ TEST_F(RunTest, UnfitFolderIsRefusedBeforeAnything) {
     }
   }
   // Where the window is the tool's own, the line stays until a key.
-  log.clear();
-  sh = FakeInterpreter(&log);
+  Reset();
   console.own_window = true;
   EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitFailure);
   EXPECT_EQ(log.back(), "key");
 }
 
 TEST_F(RunTest, SecondRunOfAProblemWaitsForTheFirst) {
-  sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
-  sh.busy = true;
+  disk.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  disk.busy_tries = 2;
   EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitSuccess);
-  EXPECT_EQ(Log(log.begin(), log.begin() + 3),
+  EXPECT_EQ(Log(log.begin(), log.begin() + 6),
             (Log{"lock SUM",
                  "err answergen: another run of SUM works in this folder; "
                  "waiting for it to end\n",
-                 "wait for SUM"}));
+                 "sleep", "lock SUM", "sleep", "lock SUM"}));
+  EXPECT_EQ(disk.files["SUM\\Test01\\SUM.OUT"], "1");
 
+  // A stop while it waits ends the run before anything is touched.
   log.clear();
-  sh.stop_while_waiting = true;
+  disk.busy_tries = 1;
+  set.stop_when_idle = true;
   EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitInterrupted);
   for (const std::string& entry : log)
     EXPECT_EQ(entry.rfind("run ", 0), std::string::npos) << entry;
@@ -541,11 +590,11 @@ TEST_F(RunTest, SecondRunOfAProblemWaitsForTheFirst) {
 
 TEST_F(RunTest, StaleOutputNeverBecomesAnAnswer) {
   // One left before the run, and one that a failed store left behind.
-  sh.files["SUM.OUT"] = "stale";
-  sh.files["SUM\\Test01\\SUM.INP"] = "silent";
-  sh.files["SUM\\Test02\\SUM.INP"] = "ok 2";
-  sh.files["SUM\\Test03\\SUM.INP"] = "silent";
-  sh.refuse_moves_to = {"SUM\\Test02\\SUM.OUT"};
+  disk.files["SUM.OUT"] = "stale";
+  disk.files["SUM\\Test01\\SUM.INP"] = "silent";
+  disk.files["SUM\\Test02\\SUM.INP"] = "ok 2";
+  disk.files["SUM\\Test03\\SUM.INP"] = "silent";
+  set.refuse_moves_to = {"SUM\\Test02\\SUM.OUT"};
   EXPECT_EQ(RunWith({"SUM.PAS", "3", "1", ".OUT", ""}), kExitFailure);
   const Log expected = Concat(
       {kOpening,
@@ -567,18 +616,18 @@ TEST_F(RunTest, StaleOutputNeverBecomesAnAnswer) {
        {"err answergen: 3 of 3 tests got no answer\n"},
        kClose});
   EXPECT_EQ(log, expected);
-  EXPECT_FALSE(sh.files.count("SUM\\Test01\\SUM.OUT"));
-  EXPECT_FALSE(sh.files.count("SUM\\Test03\\SUM.OUT"));
-  EXPECT_FALSE(sh.files.count("SUM.OUT"));
+  EXPECT_FALSE(disk.files.count("SUM\\Test01\\SUM.OUT"));
+  EXPECT_FALSE(disk.files.count("SUM\\Test03\\SUM.OUT"));
+  EXPECT_FALSE(disk.files.count("SUM.OUT"));
 }
 
 TEST_F(RunTest, FailuresThatTheStatusHidesAreSeenInTheFiles) {
-  sh.quiet_failures = true;
-  sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
-  sh.files["SUM\\Test02\\SUM.INP"] = "ok 2";
-  sh.refuse_moves_to = {"SUM\\Test01\\SUM.OUT"};
+  set.quiet_failures = true;
+  disk.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  disk.files["SUM\\Test02\\SUM.INP"] = "ok 2";
+  set.refuse_moves_to = {"SUM\\Test01\\SUM.OUT"};
   // The move of test 1 fails with status 0, and its SUM.OUT cannot go.
-  sh.undeletable = {"SUM.OUT"};
+  disk.undeletable = {"SUM.OUT"};
   EXPECT_EQ(RunWith({"SUM.PAS", "2", "1", ".OUT", ""}), kExitFailure);
   EXPECT_EQ(std::count(log.begin(), log.end(), "start SUM"), 1);
   EXPECT_NE(std::find(log.begin(), log.end(),
@@ -589,13 +638,13 @@ TEST_F(RunTest, FailuresThatTheStatusHidesAreSeenInTheFiles) {
                       "err answergen: Test02 got no answer: the old SUM.OUT "
                       "could not be deleted\n"),
             log.end());
-  EXPECT_FALSE(sh.files.count("SUM\\Test01\\SUM.OUT"));
-  EXPECT_FALSE(sh.files.count("SUM\\Test02\\SUM.OUT"));
+  EXPECT_FALSE(disk.files.count("SUM\\Test01\\SUM.OUT"));
+  EXPECT_FALSE(disk.files.count("SUM\\Test02\\SUM.OUT"));
 }
 
 TEST_F(RunTest, FailedSolutionStoresNothingAndLeavesNoOutput) {
-  sh.files["SUM\\Test01\\SUM.INP"] = "fail";
-  sh.files["SUM\\Test02\\SUM.INP"] = "crash";
+  disk.files["SUM\\Test01\\SUM.INP"] = "fail";
+  disk.files["SUM\\Test02\\SUM.INP"] = "crash";
   EXPECT_EQ(RunWith({"SUM.PAS", "2", "1", ".ANS", ""}), kExitFailure);
   const Log expected =
       Concat({kOpening,
@@ -613,7 +662,7 @@ TEST_F(RunTest, FailedSolutionStoresNothingAndLeavesNoOutput) {
               {"err answergen: 2 of 2 tests got no answer\n"},
               kClose});
   EXPECT_EQ(log, expected);
-  EXPECT_FALSE(sh.files.count("SUM.OUT"));
+  EXPECT_FALSE(disk.files.count("SUM.OUT"));
 }
 
 TEST_F(RunTest, StopDuringATestCleansUpWithoutWaiting) {
@@ -627,9 +676,9 @@ TEST_F(RunTest, StopDuringATestCleansUpWithoutWaiting) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     log.clear();
-    sh.stop = StopRequest::kNone;
-    sh.files = {{"SUM\\Test01\\SUM.INP", c.how},
-                {"SUM\\Test02\\SUM.INP", "ok 2"}};
+    set.stop = StopRequest::kNone;
+    disk.files = {{"SUM\\Test01\\SUM.INP", c.how},
+                  {"SUM\\Test02\\SUM.INP", "ok 2"}};
     EXPECT_EQ(RunWith({"SUM.PAS", "2", "1", ".OUT", ""}), c.status);
     const Log expected =
         Concat({kOpening,
@@ -639,7 +688,7 @@ TEST_F(RunTest, StopDuringATestCleansUpWithoutWaiting) {
                 kCleanUp,
                 {"err \nanswergen: stopped; the working files are removed\n"}});
     EXPECT_EQ(log, expected);
-    EXPECT_FALSE(sh.files.count("SUM\\Test01\\SUM.OUT"));
+    EXPECT_FALSE(disk.files.count("SUM\\Test01\\SUM.OUT"));
   }
 }
 
@@ -648,17 +697,17 @@ TEST_F(RunTest, StopDuringTheWaitEndsItAsAKeyDoes) {
   EXPECT_EQ(RunWith({"SUM.PAS", "0", "1", ".OUT", ""}), kExitSuccess);
   EXPECT_EQ(log.back(), "key");
   log.clear();
-  sh.stop = StopRequest::kNone;
-  sh.compile_status = 1;
+  set.stop = StopRequest::kNone;
+  set.compile_status = 1;
   EXPECT_EQ(RunWith({"SUM.PAS", "0", "1", ".OUT", ""}), kExitFailure);
   EXPECT_EQ(log.back(), "key");
 }
 
 TEST_F(RunTest, LostTranscriptIsAFailure) {
   console.intact = false;
-  sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  disk.files["SUM\\Test01\\SUM.INP"] = "ok 1";
   EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitFailure);
-  EXPECT_EQ(sh.files["SUM\\Test01\\SUM.OUT"], "1");
+  EXPECT_EQ(disk.files["SUM\\Test01\\SUM.OUT"], "1");
   const Log tail = {
       kClose[0],
       "err \nanswergen: standard output could not be written; the transcript "
@@ -714,17 +763,16 @@ TEST_F(RunTest, TestsAtOnceGiveTheTranscriptOfOneAfterAnother) {
   std::map<std::string, std::string> files[2];
   for (int parallel = 0; parallel < 2; ++parallel) {
     SCOPED_TRACE(parallel);
-    log.clear();
-    sh = FakeInterpreter(&log);
-    sh.chatty = true;
-    for (const auto& [name, text] : inputs) sh.files[name] = text;
+    Reset();
+    set.chatty = true;
+    for (const auto& [name, text] : inputs) disk.files[name] = text;
     std::vector<std::string> args = {"SUM.PAS", "6", "1", ".OUT", ""};
     if (parallel) args.insert(args.begin(), "-j3");
     EXPECT_EQ(RunWith(args), kExitFailure);
     out[parallel] = Stream(log, "out ");
     err[parallel] = Stream(log, "err ");
-    files[parallel] = sh.files;
-    EXPECT_EQ(sh.most_at_once, parallel ? 3u : 1u);
+    files[parallel] = disk.files;
+    EXPECT_EQ(set.most_at_once, parallel ? 3u : 1u);
   }
   EXPECT_EQ(out[1], out[0]);
   EXPECT_EQ(err[1], err[0]);
@@ -735,7 +783,7 @@ TEST_F(RunTest, TestsAtOnceGiveTheTranscriptOfOneAfterAnother) {
   EXPECT_FALSE(files[1].count("SUM\\Test04\\SUM.OUT"));
   for (const auto& [name, text] : files[1])
     EXPECT_EQ(name.find(".answergen"), std::string::npos) << name;
-  EXPECT_FALSE(sh.folders.count(".answergen-SUM"));
+  EXPECT_FALSE(disk.folders.count(".answergen-SUM"));
   const Log made = {"make .answergen-SUM", "make .answergen-SUM\\1",
                     "make .answergen-SUM\\2", "make .answergen-SUM\\3"};
   EXPECT_EQ(Log(log.begin() + 5, log.begin() + 9), made);
@@ -744,9 +792,9 @@ TEST_F(RunTest, TestsAtOnceGiveTheTranscriptOfOneAfterAnother) {
 }
 
 TEST_F(RunTest, PrivateFoldersThatCannotBeMadeRefuseTheRun) {
-  sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
-  sh.files["SUM\\Test02\\SUM.INP"] = "ok 2";
-  sh.unmakeable = {".answergen-SUM\\2"};
+  disk.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  disk.files["SUM\\Test02\\SUM.INP"] = "ok 2";
+  disk.unmakeable = {".answergen-SUM\\2"};
   EXPECT_EQ(RunWith({"-j", "2", "SUM.PAS", "2", "1", ".OUT", ""}),
             kExitFailure);
   EXPECT_EQ(log.back(),
@@ -759,15 +807,15 @@ TEST_F(RunTest, PrivateFoldersThatCannotBeMadeRefuseTheRun) {
 }
 
 TEST_F(RunTest, RunFolderThatStaysIsAFailure) {
-  sh.files["SUM\\Test01\\SUM.INP"] = "ok 1";
-  sh.files["SUM\\Test02\\SUM.INP"] = "ok 2";
+  disk.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  disk.files["SUM\\Test02\\SUM.INP"] = "ok 2";
   EXPECT_EQ(RunWith({"-j", "2", "SUM.PAS", "2", "1", ".OUT", ""}),
             kExitSuccess);
-  sh.unremovable = {".answergen-SUM"};
+  disk.unremovable = {".answergen-SUM"};
   log.clear();
   EXPECT_EQ(RunWith({"-j", "2", "SUM.PAS", "2", "1", ".OUT", ""}),
             kExitFailure);
-  EXPECT_EQ(sh.files["SUM\\Test02\\SUM.OUT"], "2");
+  EXPECT_EQ(disk.files["SUM\\Test02\\SUM.OUT"], "2");
   EXPECT_NE(std::find(log.begin(), log.end(),
                       "err answergen: .answergen-SUM could not be removed\n"),
             log.end());
@@ -776,36 +824,35 @@ TEST_F(RunTest, RunFolderThatStaysIsAFailure) {
 TEST_F(RunTest, TimeLimitEndsOnlyItsOwnTest) {
   for (const char* jobs : {"-j1", "-j2"}) {
     SCOPED_TRACE(jobs);
-    log.clear();
-    sh = FakeInterpreter(&log);
-    sh.files = {{"SUM\\Test01\\SUM.INP", "ok 1 never"},
-                {"SUM\\Test02\\SUM.INP", "ok 2 ticks 2"},
-                {"SUM\\Test03\\SUM.INP", "ok 3 ticks 4"}};
+    Reset();
+    disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1 never"},
+                  {"SUM\\Test02\\SUM.INP", "ok 2 ticks 2"},
+                  {"SUM\\Test03\\SUM.INP", "ok 3 ticks 4"}};
     EXPECT_EQ(
         RunWith({jobs, "--time-limit=2.5", "SUM.PAS", "3", "1", ".OUT", ""}),
         kExitFailure);
-    EXPECT_FALSE(sh.files.count("SUM\\Test01\\SUM.OUT"));
-    EXPECT_EQ(sh.files["SUM\\Test02\\SUM.OUT"], "2");
-    EXPECT_FALSE(sh.files.count("SUM\\Test03\\SUM.OUT"));
+    EXPECT_FALSE(disk.files.count("SUM\\Test01\\SUM.OUT"));
+    EXPECT_EQ(disk.files["SUM\\Test02\\SUM.OUT"], "2");
+    EXPECT_FALSE(disk.files.count("SUM\\Test03\\SUM.OUT"));
     EXPECT_EQ(Stream(log, "err "),
               "answergen: Test01 got no answer: SUM ran past 2.5 seconds\n"
               "answergen: Test03 got no answer: SUM ran past 2.5 seconds\n"
               "answergen: 2 of 3 tests got no answer\n");
-    EXPECT_FALSE(sh.files.count("SUM.OUT"));
+    EXPECT_FALSE(disk.files.count("SUM.OUT"));
   }
 }
 
 TEST_F(RunTest, StopWhileSeveralRunEndsThemAndStoresNothing) {
-  sh.files = {{"SUM\\Test01\\SUM.INP", "ok 1 ticks 1"},
-              {"SUM\\Test02\\SUM.INP", "ok 2 ticks 9"},
-              {"SUM\\Test03\\SUM.INP", "terminate ticks 9"},
-              {"SUM\\Test04\\SUM.INP", "ok 4"}};
+  disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1 ticks 1"},
+                {"SUM\\Test02\\SUM.INP", "ok 2 ticks 9"},
+                {"SUM\\Test03\\SUM.INP", "terminate ticks 9"},
+                {"SUM\\Test04\\SUM.INP", "ok 4"}};
   EXPECT_EQ(RunWith({"SUM.PAS", "4", "1", ".OUT", "", "-j", "4"}),
             kExitTerminated);
   for (const std::string nn : {"01", "02", "03", "04"})
-    EXPECT_FALSE(sh.files.count("SUM\\Test" + nn + "\\SUM.OUT")) << nn;
+    EXPECT_FALSE(disk.files.count("SUM\\Test" + nn + "\\SUM.OUT")) << nn;
   // No test was started after the stop, and no block came out.
-  EXPECT_EQ(sh.most_at_once, 3u);
+  EXPECT_EQ(set.most_at_once, 3u);
   EXPECT_EQ(Stream(log, "out "), "");
   EXPECT_EQ(Log(log.end() - 2, log.end()),
             (Log{"remove folder .answergen-SUM",
@@ -813,10 +860,10 @@ TEST_F(RunTest, StopWhileSeveralRunEndsThemAndStoresNothing) {
 }
 
 TEST_F(RunTest, TimesFollowTheLastTestInTestOrder) {
-  sh.files = {{"SUM\\Test01\\SUM.INP", "ok 1 ticks 3"},
-              {"SUM\\Test02\\SUM.INP", "fail ticks 1"},
-              {"SUM\\Test04\\SUM.INP", "ok 4 ticks 2"}};
-  sh.folders = {"SUM\\Test03"};
+  disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1 ticks 3"},
+                {"SUM\\Test02\\SUM.INP", "fail ticks 1"},
+                {"SUM\\Test04\\SUM.INP", "ok 4 ticks 2"}};
+  disk.folders = {"SUM\\Test03"};
   EXPECT_EQ(RunWith({"--times", "-j", "2", "SUM.PAS", "4", "1", ".OUT", ""}),
             kExitFailure);
   // Test03 has no input, so its solution never ran; Test04 ran in the slot

@@ -1,0 +1,123 @@
+#include "disk-posix.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "builtins-posix.h"
+#include "names-posix.h"
+#include "write-posix.h"
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The folder a Windows name means: as written, else found ignoring case.
+std::optional<std::string> FindFolder(const std::string& name) {
+  const std::string path = PosixSeparators(name);
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0)
+    return S_ISDIR(st.st_mode) ? std::optional(path) : std::nullopt;
+  std::optional<std::string> found = FindIgnoringCase(name);
+  if (found && stat(found->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return found;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> FindFile(const std::string& name) {
+  std::string path = PosixSeparators(name);
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISREG(st.st_mode)) return path;
+    return std::nullopt;
+  }
+  if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+  std::optional<std::string> found = FindIgnoringCase(name);
+  if (found && IsRegularFile(*found)) return found;
+  return std::nullopt;
+}
+
+PosixDisk::~PosixDisk() {
+  if (lock_ >= 0) close(lock_);
+}
+
+bool PosixDisk::FileExists(const std::string& name) {
+  return FindFile(name).has_value();
+}
+
+bool PosixDisk::Remove(const std::string& name) {
+  std::string ignored;
+  return DeleteFile(name, InSolutionFolder(name), &ignored) == 0;
+}
+
+std::string PosixDisk::Obstacle(const std::string& name) {
+  return WorkingFileObstacle(name);
+}
+
+std::optional<std::vector<std::string>> PosixDisk::Folders(
+    const std::string& folder) {
+  const std::optional<std::string> path = FindFolder(folder);
+  if (!path) return std::nullopt;
+  return SubFolders(*path);
+}
+
+bool PosixDisk::MakeFolder(const std::string& name) {
+  const std::string path = PosixSeparators(name);
+  if (RemoveTree(path) != 0 || mkdir(path.c_str(), 0777) != 0) return false;
+  made_.insert(path);
+  return true;
+}
+
+bool PosixDisk::RemoveFolder(const std::string& name) {
+  const std::string path = PosixSeparators(name);
+  for (auto made = made_.begin(); made != made_.end();)
+    made =
+        made->compare(0, path.size(), path) == 0 ? made_.erase(made) : ++made;
+  return RemoveTree(path) == 0;
+}
+
+bool PosixDisk::Append(const std::string& file, const std::string& text) {
+  const int fd = OpenStream(file);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, text);
+  return close(fd) == 0 && written;
+}
+
+// The lock is the task folder's, which the run never makes or removes and
+// which both names of one problem find; flock leaves nothing behind and
+// ends with the process, however it ends. Without a task folder (an empty
+// range) the source's is taken instead.
+LockResult PosixDisk::TryLock(const std::string& problem,
+                              const std::string& source, std::string* error) {
+  if (lock_ < 0) {
+    std::optional<std::string> path = FindFolder(problem);
+    if (!path) path = FindFile(source);
+    if (!path) return LockResult::kTaken;  // nothing here to share
+    lock_ = open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (lock_ < 0) {
+      *error = "cannot open " + *path + " to lock it: " + strerror(errno);
+      return LockResult::kFailed;
+    }
+  }
+  while (flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return LockResult::kBusy;
+    *error = "cannot lock " + problem + ": " + strerror(errno);
+    return LockResult::kFailed;
+  }
+  return LockResult::kTaken;
+}
+
+bool PosixDisk::InSolutionFolder(const std::string& name) const {
+  const std::string path = PosixSeparators(name);
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos || made_.count(path.substr(0, slash)) > 0;
+}

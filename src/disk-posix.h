@@ -1,0 +1,41 @@
+// The disk of a run on POSIX systems: Windows names (see names-posix.h), and
+// folders that solutions run in, whose working copies answer to their names
+// in other cases too.
+#ifndef ANSWERGEN_DISK_POSIX_H_
+#define ANSWERGEN_DISK_POSIX_H_
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "disk.h"
+
+class PosixDisk : public Disk {
+ public:
+  ~PosixDisk() override;
+
+  bool FileExists(const std::string& name) override;
+  bool Remove(const std::string& name) override;
+  std::string Obstacle(const std::string& name) override;
+  std::optional<std::vector<std::string>> Folders(
+      const std::string& folder) override;
+  bool MakeFolder(const std::string& name) override;
+  bool RemoveFolder(const std::string& name) override;
+  bool Append(const std::string& file, const std::string& text) override;
+  LockResult TryLock(const std::string& problem, const std::string& source,
+                     std::string* error) override;
+
+  /// Returns whether the name is that of a file in a folder a solution runs
+  /// in: the working folder, or one that MakeFolder made.
+  bool InSolutionFolder(const std::string& name) const;
+
+ private:
+  int lock_ = -1;
+  std::set<std::string> made_;
+};
+
+/// Returns the regular file a Windows name means, links followed: as
+/// written, else found ignoring case; nothing where there is none.
+std::optional<std::string> FindFile(const std::string& name);
+
+#endif  // ANSWERGEN_DISK_POSIX_H_

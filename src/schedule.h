@@ -1,0 +1,63 @@
+// The order of a run's tests: each starts as soon as a slot is free, in test
+// order, and its block of the transcript comes out as soon as it and every
+// earlier test are done.
+#ifndef ANSWERGEN_SCHEDULE_H_
+#define ANSWERGEN_SCHEDULE_H_
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "test.h"
+#include "times.h"
+
+class Schedule {
+ public:
+  /// The slots stay where they are while the schedule lives.
+  Schedule(const Workspace& workspace, std::vector<Slot>& slots);
+
+  /// Runs the tests from first to last, each in a free slot, and puts out
+  /// their blocks in test order. Returns when every block is out, or, after
+  /// a stop, once every program has ended; no test starts after a stop.
+  void Run(std::int64_t first, std::int64_t last);
+
+  /// Returns how many tests got no answer.
+  std::int64_t failed() const { return failed_; }
+
+  /// Returns the tests whose solutions ran to an end, in test order, with
+  /// their times.
+  const std::vector<TestTime>& times() const { return times_; }
+
+ private:
+  // A test from its start until its block is out.
+  struct Entry {
+    Entry(const Workspace& workspace, std::int64_t number,
+          std::vector<Slot>& slots, std::size_t slot_number)
+        : test(workspace, number, slots[slot_number]), slot(slot_number) {}
+    Test test;
+    std::size_t slot;
+    bool done = false;
+  };
+
+  bool Stopped() const;
+  void StartTests();
+  // Hands each finished program to the test that waits for it. Returns
+  // whether any had finished.
+  bool TakeFinished();
+  // Notes what the test waits for next, or that it is done.
+  void Await(Entry& entry, std::optional<int> program);
+  void PutOutDoneBlocks();
+
+  Workspace workspace_;
+  std::vector<Slot>& slots_;
+  std::vector<std::size_t> free_;  // the slots no test runs in, next last
+  std::int64_t next_ = 0;          // the next test to start
+  std::int64_t last_ = -1;
+  std::deque<Entry> tests_;  // in test order, from the oldest block not out
+  std::map<int, Entry*> awaited_;  // by the program each waits for
+  std::int64_t failed_ = 0;
+  std::vector<TestTime> times_;
+};
+
+#endif  // ANSWERGEN_SCHEDULE_H_

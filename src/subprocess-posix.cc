@@ -1,0 +1,254 @@
+#include "subprocess-posix.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "interpreter-posix.h"
+#include "names-posix.h"
+#include "spawn-posix.h"
+#include "tree-posix.h"
+#include "write-posix.h"
+
+namespace {
+
+double Monotonic() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) +
+         static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::string Describe(int signal) {
+  const char* name = strsignal(signal);
+  return "signal " + std::to_string(signal) +
+         (name ? " (" + std::string(name) + ")" : "");
+}
+
+// Whether the tool has the terminal, so that a program that shares it may
+// change its mode.
+bool OwnsTerminal() {
+  return isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+}  // namespace
+
+PosixProcesses::PosixProcesses(const PosixDisk& disk, const PosixCalls& calls)
+    : disk_(disk), calls_(calls), signals_(calls_) {
+  if (!signals_.failure().empty()) {
+    unfit_ = signals_.failure() +
+             ", so a stop could leave the working files "
+             "behind";
+  } else if (calls_.become_subreaper() != 0) {
+    unfit_ = std::string(
+                 "cannot become the subreaper of the programs it "
+                 "starts (") +
+             strerror(errno) +
+             "), so what a solution leaves running could outlive the run";
+  }
+}
+
+std::optional<int> PosixProcesses::Start(int id, const Command& command) {
+  Interpretation what = Interpret(command.text, command.streams.error, disk_);
+  if (what.status) return what.status;
+  const std::string name = what.words[0];
+  const int error = Launch(id, what.file, std::move(what.words), "",
+                           command.streams, command.console);
+  if (error == 0) return std::nullopt;
+  ReportTo(command.streams.error,
+           "'" + name + "' cannot be started: " + strerror(error));
+  return kStatusCannotRun;
+}
+
+// name.exe as written is tried straight away; only where it is not there is
+// it looked for ignoring case.
+std::optional<int> PosixProcesses::Start(int id, const Solution& solution) {
+  const std::string exe = PosixSeparators(solution.name + ".exe");
+  const auto launch = [&](const std::string& file) {
+    const std::string path =
+        solution.folder.empty() ? file : FromElsewhere(file);
+    return Launch(id, RunnablePath(path), {solution.name}, solution.folder,
+                  solution.streams, solution.console);
+  };
+  int error = launch(exe);
+  if (error == ENOENT || error == ENOTDIR) {
+    const std::optional<std::string> found = FindFile(solution.name + ".exe");
+    error = found && *found != exe ? launch(*found) : ENOENT;
+  }
+  if (error == 0) return std::nullopt;
+  if (error == ENOENT) {
+    ReportTo(solution.streams.error,
+             "'" + solution.name + ".exe' is not in the working folder");
+    return kStatusNotFound;
+  }
+  ReportTo(solution.streams.error,
+           "'" + solution.name + "' cannot be started: " + strerror(error));
+  return kStatusCannotRun;
+}
+
+int PosixProcesses::Launch(int id, const std::string& file,
+                           std::vector<std::string> words,
+                           const std::string& folder, const Streams& streams,
+                           ConsoleUse console) {
+  Child how;
+  how.folder = PosixSeparators(folder);
+  how.own_group = console == ConsoleUse::kApart;
+  how.mask = &signals_.start_mask();
+  if (how.own_group) how.input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  how.output = OpenStream(streams.output);
+  how.error = OpenStream(streams.error);
+  // A program that shares the terminal and is ended (a crt solution at its
+  // limit, say) leaves it in the mode the tool found it in.
+  const bool restores_terminal = !how.own_group && OwnsTerminal() &&
+                                 tcgetattr(STDIN_FILENO, &terminal_) == 0;
+  Program program;
+  program.name = words[0];
+  program.own_group = how.own_group;
+  program.restores_terminal = restores_terminal;
+  program.error = streams.error;
+  const int error = Spawn(calls_, file, std::move(words), how, &program.pid);
+  for (int fd : {how.input, how.output, how.error})
+    if (fd >= 0) close(fd);
+  if (error != 0) return error;
+  ids_[program.pid] = id;
+  programs_[id] = program;
+  return 0;
+}
+
+std::vector<Exit> PosixProcesses::Wait(double until) {
+  std::vector<Exit> exits = Reap();
+  while (exits.empty() && !programs_.empty()) {
+    const int signal = signals_.Wait(until - Now());
+    if (signal == SIGTSTP) Pause();
+    exits = Reap();
+    const bool stop = signal != 0 && signal != SIGCHLD && signal != SIGCONT &&
+                      signal != SIGTSTP;
+    if (stop || (signal == 0 && Now() >= until)) break;
+  }
+  if (programs_.empty() && exits.empty()) {
+    // Nothing runs: a sleep that only a stop or the time ends.
+    const int signal = signals_.Wait(until - Now());
+    if (signal == SIGTSTP) Pause();
+  }
+  return exits;
+}
+
+std::vector<Exit> PosixProcesses::Reap() {
+  std::vector<Exit> exits;
+  std::vector<pid_t> ended_groups;
+  for (;;) {
+    int status;
+    struct rusage usage;
+    const pid_t pid = wait4(-1, &status, WNOHANG, &usage);
+    if (pid < 0 && errno == EINTR) continue;
+    if (pid < 0 && errno == ECHILD && !programs_.empty()) {
+      // Taken by someone else: nothing tells how they went.
+      for (const auto& [id, program] : programs_) {
+        ReportTo(program.error,
+                 "'" + program.name +
+                     "' could not be waited for: " + strerror(ECHILD));
+        exits.push_back({id, 1, Now(), 0, 0});
+      }
+      programs_.clear();
+      ids_.clear();
+    }
+    if (pid <= 0) break;
+    const auto found = ids_.find(pid);
+    if (found == ids_.end()) continue;  // what a program left, ended
+    if (programs_.at(found->second).own_group) ended_groups.push_back(pid);
+    exits.push_back(Take(found->second, status, usage));
+    ids_.erase(found);
+  }
+  if (exits.empty()) return exits;
+  // What the ended ones left running goes before their output is looked
+  // at; the running ones' groups stay.
+  std::set<pid_t> running, groups;
+  for (const auto& [id, program] : programs_) {
+    running.insert(program.pid);
+    if (program.own_group) groups.insert(program.pid);
+  }
+  for (pid_t group : ended_groups) EndGroup(group);
+  EndStrays(running, groups);
+  return exits;
+}
+
+Exit PosixProcesses::Take(int id, int status, const struct rusage& usage) {
+  const Program program = programs_.at(id);
+  programs_.erase(id);
+  Exit exit;
+  exit.id = id;
+  exit.ended = Now();
+  exit.cpu =
+      static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) *
+          1e-6;
+  exit.memory = static_cast<double>(usage.ru_maxrss) / 1024;  // KiB
+  if (program.restores_terminal && OwnsTerminal())
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal_);
+  if (WIFEXITED(status)) {
+    exit.status = WEXITSTATUS(status);
+    return exit;
+  }
+  const int signal = WTERMSIG(status);
+  exit.status = 128 + signal;
+  // A stop the user asked for, or a time limit, is no news.
+  if (signals_.Stop() == StopRequest::kNone && !program.ended_here)
+    ReportTo(program.error,
+             "'" + program.name + "' was ended by " + Describe(signal));
+  return exit;
+}
+
+// A program that has ended but is not taken yet is a zombie: it is not
+// ended again, and its pid cannot have gone to another process.
+bool PosixProcesses::EndIfRunning(int id) {
+  const auto found = programs_.find(id);
+  if (found == programs_.end()) return false;
+  Program& program = found->second;
+  siginfo_t info;
+  info.si_pid = 0;
+  if (waitid(P_PID, static_cast<id_t>(program.pid), &info,
+             WEXITED | WNOHANG | WNOWAIT) == 0 &&
+      info.si_pid == program.pid)
+    return false;
+  program.ended_here = true;
+  kill(program.own_group ? -program.pid : program.pid, SIGKILL);
+  return true;
+}
+
+// A stopped program cannot act on the signal: it is continued as well.
+void PosixProcesses::PassOn(int id, StopRequest) {
+  const auto found = programs_.find(id);
+  if (found == programs_.end()) return;
+  const Program& program = found->second;
+  const pid_t target = program.own_group ? -program.pid : program.pid;
+  kill(target, signals_.StopSignal());
+  kill(target, SIGCONT);
+}
+
+double PosixProcesses::Now() const { return Monotonic() - paused_; }
+
+void PosixProcesses::Pause() {
+  const double stopped = Monotonic();
+  for (const auto& [id, program] : programs_)
+    kill(program.own_group ? -program.pid : program.pid, SIGSTOP);
+  signals_.StopThisProcess();
+  paused_ += Monotonic() - stopped;
+  for (const auto& [id, program] : programs_)
+    kill(program.own_group ? -program.pid : program.pid, SIGCONT);
+}
+
+std::string PosixProcesses::FromElsewhere(const std::string& name) {
+  if (here_.empty()) {
+    char* folder = getcwd(nullptr, 0);
+    if (folder) here_ = std::string(folder) + "/";
+    free(folder);
+  }
+  return here_ + name;
+}

@@ -1,0 +1,72 @@
+// The processes of a run on POSIX systems.
+#ifndef ANSWERGEN_SUBPROCESS_POSIX_H_
+#define ANSWERGEN_SUBPROCESS_POSIX_H_
+
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <map>
+#include <string>
+
+#include "calls-posix.h"
+#include "disk-posix.h"
+#include "signals-posix.h"
+#include "subprocess.h"
+
+class PosixProcesses : public Processes {
+ public:
+  /// For as long as it lives the run's signals are taken as RunSignals
+  /// says, and the process is the subreaper of everything it starts, so
+  /// that nothing a program leaves running outlives it. Command texts are
+  /// carried out with the disk's names.
+  explicit PosixProcesses(const PosixDisk& disk,
+                          const PosixCalls& calls = PosixCalls());
+
+  std::string Unfit() const override { return unfit_; }
+  std::optional<int> Start(int id, const Command& command) override;
+  std::optional<int> Start(int id, const Solution& solution) override;
+  std::vector<Exit> Wait(double until) override;
+  bool EndIfRunning(int id) override;
+  void PassOn(int id, StopRequest stop) override;
+  double Now() const override;
+  StopRequest StopRequested() const override { return signals_.Stop(); }
+  int Stops() const override { return signals_.Stops(); }
+
+ private:
+  // A program that has been started and not yet taken.
+  struct Program {
+    pid_t pid = 0;
+    bool own_group = false;   // the leader of a process group of its own
+    bool ended_here = false;  // ended at its limit or after a stop
+    bool restores_terminal = false;
+    std::string name;   // as the command named it
+    std::string error;  // the file its standard error goes to, or ""
+  };
+
+  // Starts program `id` in the folder ("" for the working folder). Returns
+  // 0, or an errno when it could not start.
+  int Launch(int id, const std::string& file, std::vector<std::string> words,
+             const std::string& folder, const Streams& streams,
+             ConsoleUse console);
+  // Takes the programs that have ended, with whatever they started.
+  std::vector<Exit> Reap();
+  Exit Take(int id, int status, const struct rusage& usage);
+  // Stops every program with the tool, and goes on with them once the
+  // tool is continued; the pause is not counted on the run's clock.
+  void Pause();
+  // The path of a name in the working folder from another folder.
+  std::string FromElsewhere(const std::string& name);
+
+  const PosixDisk& disk_;
+  PosixCalls calls_;
+  RunSignals signals_;
+  std::string unfit_;
+  std::map<int, Program> programs_;
+  std::map<pid_t, int> ids_;
+  double paused_ = 0;        // seconds the run was stopped
+  std::string here_;         // the working folder, once it is needed
+  struct termios terminal_;  // the terminal's mode before a program shared it
+};
+
+#endif  // ANSWERGEN_SUBPROCESS_POSIX_H_

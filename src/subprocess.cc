@@ -1,0 +1,154 @@
+#include "subprocess.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+namespace {
+
+// How long programs that a stop was passed to have to end on it before they
+// are ended.
+constexpr double kStopGrace = 1;
+
+// The books of a run's programs: when each started, its deadline, whether
+// the stop has reached it. A program is judged by its own clock: it ran past
+// its limit only if it was still running at its deadline, however late the
+// run takes its end.
+class SystemSubprocessSet : public SubprocessSet {
+ public:
+  explicit SystemSubprocessSet(Processes& processes) : processes_(processes) {}
+
+  std::string Unfit() const override { return processes_.Unfit(); }
+
+  int Add(const Command& command) override {
+    const int id = next_id_++;
+    const double started = processes_.Now();
+    Book(id, started, processes_.Start(id, command), kNever);
+    return id;
+  }
+
+  int Add(const Solution& solution) override {
+    const int id = next_id_++;
+    const double started = processes_.Now();
+    const double deadline =
+        solution.time_limit > 0 ? started + solution.time_limit : kNever;
+    Book(id, started, processes_.Start(id, solution), deadline);
+    return id;
+  }
+
+  void DoWork(double timeout) override {
+    if (finished_.empty() && running_.empty() && timeout == kNever) return;
+    double until = finished_.empty() ? processes_.Now() + timeout : 0;
+    for (const auto& [id, program] : running_) {
+      until = std::min(until, program.deadline);
+      if (program.stop_passed && !program.ended)
+        until = std::min(until, kill_at_);
+    }
+    for (const Exit& exit : processes_.Wait(until)) Take(exit);
+    const double now = processes_.Now();
+    EndThoseAtTheirLimit(now);
+    PassOnTheStop(now);
+  }
+
+  std::optional<Finished> NextFinished() override {
+    if (finished_.empty()) return std::nullopt;
+    const Finished finished = finished_.front();
+    finished_.pop_front();
+    return finished;
+  }
+
+  StopRequest StopRequested() const override {
+    return processes_.StopRequested();
+  }
+
+ private:
+  struct Running {
+    double started = 0;
+    double deadline = kNever;  // when its time limit ends it
+    bool timed_out = false;
+    bool stop_passed = false;  // the stop has been passed on to it
+    bool ended = false;        // it has been ended, at its limit or a stop
+  };
+
+  void Book(int id, double started, std::optional<int> done, double deadline) {
+    if (done) {
+      Outcome outcome;
+      outcome.status = *done;
+      finished_.push_back({id, outcome});
+      return;
+    }
+    Running& program = running_[id];
+    program.started = started;
+    program.deadline = deadline;
+  }
+
+  void Take(const Exit& exit) {
+    const auto found = running_.find(exit.id);
+    if (found == running_.end()) return;
+    const Running& program = found->second;
+    Outcome outcome;
+    outcome.status = exit.status;
+    outcome.timed_out = program.timed_out;
+    outcome.wall = std::max(0.0, exit.ended - program.started);
+    outcome.cpu = exit.cpu;
+    outcome.memory = exit.memory;
+    finished_.push_back({exit.id, outcome});
+    running_.erase(found);
+  }
+
+  // A solution still running at its deadline is ended; one that ended
+  // before it, but is not taken yet, is not late.
+  void EndThoseAtTheirLimit(double now) {
+    for (auto& [id, program] : running_) {
+      if (now < program.deadline) continue;
+      program.deadline = kNever;
+      if (processes_.EndIfRunning(id)) program.timed_out = program.ended = true;
+    }
+  }
+
+  // A stop is passed on once, to every program that runs then; those that
+  // have not ended a second later, or at the next stop, are ended. What
+  // starts after the stop (the clean-up) is not stopped.
+  void PassOnTheStop(double now) {
+    const StopRequest stop = processes_.StopRequested();
+    if (stop == StopRequest::kNone) return;
+    if (!stop_passed_) {
+      stop_passed_ = true;
+      stops_then_ = processes_.Stops();
+      kill_at_ = now + kStopGrace;
+      for (auto& [id, program] : running_) {
+        program.stop_passed = true;
+        processes_.PassOn(id, stop);
+      }
+    }
+    if (now < kill_at_ && processes_.Stops() <= stops_then_) return;
+    for (auto& [id, program] : running_) {
+      if (!program.stop_passed || program.ended) continue;
+      processes_.EndIfRunning(id);
+      program.ended = true;
+    }
+  }
+
+  Processes& processes_;
+  int next_id_ = 1;
+  std::map<int, Running> running_;
+  std::deque<Finished> finished_;
+  bool stop_passed_ = false;
+  int stops_then_ = 0;       // how many stops had come when it was passed on
+  double kill_at_ = kNever;  // when those it was passed to are ended
+};
+
+}  // namespace
+
+std::unique_ptr<SubprocessSet> NewSubprocessSet(Processes& processes) {
+  return std::make_unique<SystemSubprocessSet>(processes);
+}
+
+Outcome RunToEnd(SubprocessSet& programs, const Command& command) {
+  const int id = programs.Add(command);
+  for (;;) {
+    while (const std::optional<Finished> finished = programs.NextFinished())
+      if (finished->id == id) return finished->outcome;
+    programs.DoWork();
+  }
+}

@@ -1,0 +1,161 @@
+// Every program of a run (the compile, a test's commands, its solution) is
+// added to a subprocess set and taken from it once it has ended, with all it
+// started. The set keeps the books that are the same on every system
+// (deadlines, the grace after a stop); the platform's Processes start the
+// programs, end them and sleep until something happens.
+#ifndef ANSWERGEN_SUBPROCESS_H_
+#define ANSWERGEN_SUBPROCESS_H_
+
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// What has asked the run to stop before its end, if anything.
+enum class StopRequest { kNone, kInterrupt, kTerminate, kHangUp, kQuit };
+
+/// The statuses of a command that did not run, as the Windows interpreter
+/// gives them.
+enum CommandStatus : int {
+  kStatusNotFound = 9009,  // no such command or program
+  kStatusCannotRun = 126,  // found, but it could not be started
+};
+
+/// Where what a program writes goes: to the end of these files, or, where
+/// they are "", to the tool's own standard streams.
+struct Streams {
+  std::string output;
+  std::string error;
+};
+
+/// Whether a program shares the console with the tool (its input, and the
+/// keys that stop it, such as Ctrl+C), or is kept apart from it: its input
+/// the null device, in a process group of its own that ending it ends.
+enum class ConsoleUse { kShared, kApart };
+
+/// A command text, carried out by the platform's interpreter.
+struct Command {
+  std::string text;
+  Streams streams;
+  ConsoleUse console = ConsoleUse::kApart;
+};
+
+/// A solution to start: the program that the compile made for the name,
+/// name.exe of the working folder, never a built-in command and never a
+/// program found on the PATH.
+struct Solution {
+  std::string name;
+  std::string folder;  // its current folder, "" for the working folder
+  Streams streams;
+  ConsoleUse console = ConsoleUse::kShared;
+  double time_limit = 0;  // seconds of the run's clock it may run; 0: none
+};
+
+/// How a program's run went.
+struct Outcome {
+  int status = 0;          // 0 for success, anything else for a failure
+  bool timed_out = false;  // ended at its time limit
+  double wall = 0;         // seconds from its start to its end
+  double cpu = 0;          // seconds of processor time, user and system
+  double memory = 0;       // its peak memory in MiB, as the system counts it
+};
+
+/// A program that has ended: the number the set gave it, and how it went.
+struct Finished {
+  int id;
+  Outcome outcome;
+};
+
+/// A time that never comes.
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+/// The programs of a run, as the run sees them.
+class SubprocessSet {
+ public:
+  virtual ~SubprocessSet() = default;
+
+  /// Returns why programs cannot be run here with the promise that nothing
+  /// they start outlives them, or "" when they can.
+  virtual std::string Unfit() const = 0;
+
+  /// Starts a command text and returns its number at once. One that needs
+  /// no program (a built-in) or cannot be started has finished already, its
+  /// reason on its error stream and its status kStatusNotFound or
+  /// kStatusCannotRun.
+  virtual int Add(const Command& command) = 0;
+
+  /// Starts a solution and returns its number at once, as above.
+  virtual int Add(const Solution& solution) = 0;
+
+  /// Sleeps until a program has finished, a stop has come, or `timeout`
+  /// seconds have passed; meanwhile a solution still running at its time
+  /// limit is ended, and after a stop every program that was running then.
+  /// Returns at once when a finished program waits to be taken, or when
+  /// none runs and there is no timeout.
+  virtual void DoWork(double timeout = kNever) = 0;
+
+  /// Returns a program that has ended, with all it started, or nothing.
+  virtual std::optional<Finished> NextFinished() = 0;
+
+  /// Returns what has asked the run to stop, or StopRequest::kNone.
+  virtual StopRequest StopRequested() const = 0;
+};
+
+/// A program's end as the platform saw it.
+struct Exit {
+  int id;
+  int status;    // 0 for success; 128 + the signal where one ended it
+  double ended;  // when its main process ended, on the run's clock
+  double cpu;
+  double memory;
+};
+
+/// What the set asks of the platform.
+class Processes {
+ public:
+  virtual ~Processes() = default;
+
+  /// Returns why programs cannot be run here with the promise that nothing
+  /// they start outlives them, or "" when they can.
+  virtual std::string Unfit() const = 0;
+
+  /// Starts the command text as program `id`. Returns nothing while it
+  /// runs; its status when it is done already (a built-in, or one that
+  /// could not be started, its reason written to its error stream).
+  virtual std::optional<int> Start(int id, const Command& command) = 0;
+
+  /// Starts the solution as program `id`. Returns as above.
+  virtual std::optional<int> Start(int id, const Solution& solution) = 0;
+
+  /// Sleeps until a program has ended, a stop has come or the run's clock
+  /// reaches `until`. Returns the programs that ended; each has ended with
+  /// everything it started.
+  virtual std::vector<Exit> Wait(double until) = 0;
+
+  /// Ends program `id` with all it started, unless it has ended already.
+  /// Returns whether it was still running.
+  virtual bool EndIfRunning(int id) = 0;
+
+  /// Passes the stop on to program `id`, where it did not reach it itself.
+  virtual void PassOn(int id, StopRequest stop) = 0;
+
+  /// Returns the run's clock in seconds. It stands still while the run is
+  /// stopped (Ctrl+Z), so that such a pause counts against no limit.
+  virtual double Now() const = 0;
+
+  /// Returns the first stop that came, or StopRequest::kNone.
+  virtual StopRequest StopRequested() const = 0;
+
+  /// Returns how many stops have come.
+  virtual int Stops() const = 0;
+};
+
+/// Returns the set of a run's programs, kept over the platform's processes.
+std::unique_ptr<SubprocessSet> NewSubprocessSet(Processes& processes);
+
+/// Runs a command to its end, when no other program runs. Returns how it
+/// went.
+Outcome RunToEnd(SubprocessSet& programs, const Command& command);
+
+#endif  // ANSWERGEN_SUBPROCESS_H_

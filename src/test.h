@@ -1,0 +1,86 @@
+// One test of a run, from its heading to its stored answer.
+#ifndef ANSWERGEN_TEST_H_
+#define ANSWERGEN_TEST_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "args.h"
+#include "disk.h"
+#include "subprocess.h"
+#include "transcript.h"
+
+/// A folder that tests' solutions run in, one after another, and whether its
+/// P.OUT is known to be gone. A solution is started only then, so that what
+/// is stored is what it wrote; it is looked at before the slot's first
+/// solution and after any test that did not get its answer stored.
+struct Slot {
+  std::string folder;  // "" for the working folder
+  bool output_gone = true;
+};
+
+/// What the tests of a run work with.
+struct Workspace {
+  const Job& job;
+  SubprocessSet& programs;
+  Disk& disk;
+  Transcript& transcript;
+};
+
+/// A test's steps in their order. Each step that runs a program ends there,
+/// and the next goes on once that program has ended.
+class Test {
+ public:
+  Test(const Workspace& workspace, std::int64_t number, Slot& slot)
+      : job_(workspace.job),
+        programs_(workspace.programs),
+        disk_(workspace.disk),
+        transcript_(workspace.transcript),
+        slot_(slot),
+        block_(transcript_.Open(number)) {}
+
+  /// Carries out the steps up to the first program. Returns that program's
+  /// number, or nothing when the test is done.
+  std::optional<int> Begin();
+
+  /// Goes on after the program the test waited for has ended. Returns the
+  /// next program's number, or nothing when the test is done.
+  std::optional<int> Resume(const Outcome& ended);
+
+  /// Returns the test's part of the transcript.
+  const Block& block() const { return block_; }
+
+  /// Returns how its solution's run went, where it ran to an end.
+  const std::optional<Outcome>& solution() const { return solution_; }
+
+ private:
+  using Step = std::optional<int> (Test::*)(const Outcome& ended);
+
+  std::optional<int> FetchInput(const Outcome& cleared);
+  std::optional<int> StartSolution(const Outcome& fetched);
+  std::optional<int> StoreAnswer(const Outcome& solved);
+  std::optional<int> CheckAnswer(const Outcome& moved);
+
+  // Adds the command to the programs; `next` goes on after it.
+  std::optional<int> Run(const std::string& command, Step next);
+  // Ends a test whose solution was not started, saying why.
+  std::optional<int> EndUnsolved(const std::string& why);
+  // Ends a test whose solution's output is not its answer, saying why; the
+  // output goes.
+  std::optional<int> EndUnanswered(const std::string& why);
+  // Deletes whatever stands at the slot's P.OUT. Returns whether it is gone.
+  bool RemoveOutput();
+  std::string Output() const;
+
+  const Job& job_;
+  SubprocessSet& programs_;
+  Disk& disk_;
+  Transcript& transcript_;
+  Slot& slot_;
+  Block block_;
+  Step next_ = nullptr;
+  std::optional<Outcome> solution_;
+};
+
+#endif  // ANSWERGEN_TEST_H_

@@ -1,0 +1,140 @@
+// The disk of a run on POSIX systems: Windows names found ignoring case,
+// working files judged without following links, the lock.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "names-posix.h"
+#include "posix_fixture.h"
+
+namespace {
+
+struct DiskTest : PosixFolder {
+  PosixDisk disk_;
+};
+
+TEST_F(DiskTest, FileExistsReadsWindowsNames) {
+  Write("SUM/Test01/SUM.INP", "");
+  EXPECT_TRUE(disk_.FileExists("sum\\test01\\sum.inp"));
+  EXPECT_FALSE(disk_.FileExists("SUM\\Test01"));
+  EXPECT_FALSE(disk_.FileExists("SUM\\Test02\\SUM.INP"));
+}
+
+TEST_F(DiskTest, ObstaclesToAWorkingFileAreNamed) {
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* names;  // what the reason names; "" for none
+  } cases[] = {
+      {"nothing", [] {}, ""},
+      {"a file", [] { Write("SUM.INP", "x"); }, ""},
+      {"a dangling link", [] { fs::create_symlink("nowhere", "SUM.INP"); }, ""},
+      {"a link to a folder",
+       [] {
+         fs::create_directory("d");
+         fs::create_symlink("d", "SUM.INP");
+       },
+       ""},
+      {"its own alias",
+       [] {
+         Write("SUM.INP", "x");
+         fs::create_hard_link("SUM.INP", "sum.inp");
+       },
+       ""},
+      {"a folder", [] { fs::create_directory("SUM.INP"); }, "SUM.INP"},
+      {"a folder in another case", [] { fs::create_directory("Sum.Inp"); },
+       "Sum.Inp"},
+      {"a file of the user's in another case",
+       [] {
+         Write("SUM.INP", "x");
+         Write("sum.inp", "mine");
+       },
+       "sum.inp"},
+      {"such a file alone", [] { Write("sum.inp", "mine"); }, "sum.inp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator("."))
+      fs::remove_all(entry.path());
+    c.make();
+    const std::string why = disk_.Obstacle("SUM.INP");
+    if (*c.names == 0) {
+      EXPECT_EQ(why, "");
+      EXPECT_TRUE(disk_.Remove("SUM.INP"));
+      EXPECT_FALSE(fs::exists(fs::symlink_status("SUM.INP")));
+      // A link's folder stays.
+      EXPECT_EQ(fs::exists("d"), std::string(c.what) == "a link to a folder");
+    } else {
+      EXPECT_NE(why.find(c.names), std::string::npos) << why;
+    }
+  }
+}
+
+TEST_F(DiskTest, RemoveTakesLinksAndOtherCasesNeverTargets) {
+  Write("target", "keep");
+  fs::create_symlink("target", "SUM.OUT");
+  EXPECT_TRUE(disk_.Remove("SUM.OUT"));
+  fs::create_symlink("gone", "sum.out");  // dangling, in another case
+  EXPECT_TRUE(disk_.Remove("SUM.OUT"));
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"target"});
+  EXPECT_EQ(Read("target"), "keep");
+  fs::create_directory("SUM.OUT");
+  EXPECT_FALSE(disk_.Remove("SUM.OUT"));
+}
+
+TEST_F(DiskTest, FoldersListsTheFoldersOfAFolderFoundIgnoringCase) {
+  Write("sum/Test01/x", "");
+  Write("sum/TEST02/x", "");
+  Write("sum/Test03", "a file");
+  fs::create_directory("elsewhere");
+  fs::create_directory_symlink("../elsewhere", "sum/Test04");
+  std::optional<std::vector<std::string>> folders = disk_.Folders("SUM");
+  ASSERT_TRUE(folders);
+  std::sort(folders->begin(), folders->end());
+  EXPECT_EQ(*folders, (std::vector<std::string>{"TEST02", "Test01", "Test04"}));
+  EXPECT_FALSE(disk_.Folders("OTHER"));
+}
+
+TEST_F(DiskTest, LockKeepsASecondRunOfTheProblemOut) {
+  Write("SUM/Test01/SUM.INP", "");
+  Write("SUM.PAS", "");
+  std::string error;
+  EXPECT_EQ(disk_.TryLock("SUM", "SUM.PAS", &error), LockResult::kTaken);
+  {
+    PosixDisk second;
+    EXPECT_EQ(second.TryLock("sum", "sum.pas", &error), LockResult::kBusy);
+    PosixDisk other;
+    Write("MAX/Test01/MAX.INP", "");
+    EXPECT_EQ(other.TryLock("MAX", "MAX.PAS", &error), LockResult::kTaken);
+  }
+  // Once the first lets go, the next takes it.
+  {
+    PosixDisk first;
+    EXPECT_EQ(first.TryLock("MAX", "MAX.PAS", &error), LockResult::kTaken);
+  }
+  // Nothing of the lock is left in the folders.
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"MAX", "SUM", "SUM.PAS"}));
+}
+
+TEST_F(DiskTest, NamesMatchIgnoringCaseBeyondAscii) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"t\u1ed5ng.inp", "T\u1ed4NG.INP", true},
+      {"\u0111\u00e0i", "\u0110\u00c0I", true},
+      {"SUM", "sum", true},
+      {"SUM", "SUMS", false},
+      {"\u00e0", "a", false},
+      {"bad\xff", "BAD\xff", true},
+      {"bad\xff", "BAD\xfe", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SameNameIgnoringCase(c.a, c.b), c.same) << c.a << " " << c.b;
+  Write("t\u1ed5ng/test01/t\u1ed5ng.inp", "x");
+  EXPECT_TRUE(disk_.FileExists("T\u1ed4NG\\Test01\\T\u1ed4NG.INP"));
+}
+
+}  // namespace

@@ -1,0 +1,354 @@
+// The processes of a run on POSIX systems: solutions started as they should
+// be, their trees ended, the stops and the limits, and every call that the
+// promise rests on checked.
+#include <errno.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "posix_fixture.h"
+
+namespace {
+
+using SubprocessTest = PosixPlatform;
+
+// Whether the process is gone, or a zombie that only waits to be reaped.
+bool Dead(pid_t pid) {
+  std::string state;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::getline(stat, state);
+  return state.empty() || state.find(") Z") != std::string::npos;
+}
+
+pid_t ReadPid(const fs::path& path) {
+  return static_cast<pid_t>(std::stol(ReadFile(path)));
+}
+
+TEST_F(SubprocessTest, SolutionIsOnlyTheCompiledProgram) {
+  WriteScript("bin/copy", "echo path > ran");
+  WriteScript("copy.exe", "echo here > ran");
+  setenv("PATH", (folder_ / "bin").c_str(), 1);
+  EXPECT_EQ(RunSolution("copy").status, 0);
+  EXPECT_EQ(Read("ran"), "here\n");
+  fs::remove("copy.exe");
+  WriteScript("bin/yes", "echo path > ran");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunSolution("yes").status, kStatusNotFound);
+  const std::string error = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(error.find("yes.exe"), std::string::npos) << error;
+  EXPECT_EQ(Read("ran"), "here\n");
+}
+
+// The child goes on writing after the program has ended: it is ended and
+// reaped before the program's end is taken, so it cannot write again.
+TEST_F(SubprocessTest, NothingAProgramStartedOutlivesIt) {
+  WriteScript("forks.exe",
+              "(trap '' HUP; while :; do echo $$ > child.pid.new; "
+              "mv child.pid.new child.pid; sleep 0.05; done) &\n"
+              "sleep 0.3; exit 0");
+  EXPECT_EQ(RunSolution("forks").status, 0);
+  EXPECT_NE(kill(ReadPid("child.pid"), 0), 0);  // ended and reaped
+  fs::remove("child.pid");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists("child.pid"));
+}
+
+// Among others at once, a solution's child that writes its output late,
+// in its group or out of it (setsid), is gone when the solution's end is
+// taken: the output is the solution's own.
+TEST_F(SubprocessTest, LateWriterIsGoneWhenItsSolutionsEndIsTaken) {
+  WriteScript("SUM.exe",
+              "read how < SUM.INP; if [ \"$how\" = slow ]; then sleep 1; "
+              "exit 0; fi; "
+              "if [ \"$how\" = stays ]; then run=''; else run=setsid; fi; "
+              "$run sh -c 'echo $$ > child.pid; sleep 0.3; echo late > "
+              "SUM.OUT' & "
+              "while [ ! -s child.pid ]; do sleep 0.01; done; "
+              "echo answer > SUM.OUT");
+  ASSERT_TRUE(disk_.MakeFolder(".run"));
+  std::map<int, std::string> name_of;
+  for (const char* how : {"slow", "stays", "leaves"})
+    name_of[StartInFolder(how)] = how;
+  std::set<std::string> taken;
+  while (taken.size() < 2) {
+    for (const auto& [id, outcome] : Await(1)) {
+      const std::string how = name_of.at(id);
+      ASSERT_NE(how, "slow") << "ended before the others";
+      EXPECT_EQ(outcome.status, 0);
+      const pid_t child = ReadPid(".run/" + how + "/child.pid");
+      EXPECT_NE(kill(child, 0), 0) << how << ": not ended and reaped";
+      taken.insert(how);
+    }
+  }
+  Await(1);
+  for (const char* how : {"stays", "leaves"})
+    EXPECT_EQ(Read(".run/" + std::string(how) + "/SUM.OUT"), "answer\n") << how;
+}
+
+TEST_F(SubprocessTest, InheritedIgnoredChildSignalDoesNotHideStatuses) {
+  struct sigaction ignore, old;
+  memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGCHLD, &ignore, &old);
+  {
+    PosixProcesses processes(disk_);
+    const std::unique_ptr<SubprocessSet> programs = NewSubprocessSet(processes);
+    WriteScript("three.exe", "exit 3");
+    Command three;
+    three.text = "three";
+    EXPECT_EQ(RunToEnd(*programs, three).status, 3);
+  }
+  sigaction(SIGCHLD, &old, nullptr);
+}
+
+// Programs start with no signal blocked, also after a second set has come
+// and gone.
+TEST_F(SubprocessTest, ProgramsStartWithTheirSignalsUnblocked) {
+  WriteScript("mask.exe", "grep SigBlk /proc/$$/status > mask");
+  { PosixProcesses second(disk_); }
+  EXPECT_EQ(RunSolution("mask").status, 0);
+  EXPECT_EQ(Read("mask"), "SigBlk:\t0000000000000000\n");
+}
+
+// Sends the signal to this process once the file "started" is there, from a
+// thread that blocks it, so that it reaches the process as it would reach
+// the tool.
+std::thread SignalOnceStarted(int signal) {
+  return std::thread([signal] {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    for (int i = 0; i < 600 && !fs::exists("started"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(getpid(), signal);
+  });
+}
+
+TEST_F(SubprocessTest, StopSignalsArePassedToTheProgramAndStopTheRun) {
+  EXPECT_EQ(programs_->StopRequested(), StopRequest::kNone);
+  const struct {
+    int signal;
+    StopRequest stop;
+  } cases[] = {{SIGINT, StopRequest::kInterrupt},
+               {SIGTERM, StopRequest::kTerminate},
+               {SIGHUP, StopRequest::kHangUp},
+               {SIGQUIT, StopRequest::kQuit}};
+  WriteScript("waits.exe", "echo > started; exec sleep 30");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    for (const ConsoleUse console : {ConsoleUse::kShared, ConsoleUse::kApart}) {
+      PosixProcesses processes(disk_);
+      const std::unique_ptr<SubprocessSet> programs =
+          NewSubprocessSet(processes);
+      fs::remove("started");
+      std::thread stopper = SignalOnceStarted(c.signal);
+      Command waits;
+      waits.text = "waits";
+      waits.console = console;
+      const int status = RunToEnd(*programs, waits).status;
+      stopper.join();
+      EXPECT_EQ(status, 128 + c.signal);
+      EXPECT_EQ(programs->StopRequested(), c.stop);
+    }
+  }
+  // Those stops were the inner sets' own.
+  EXPECT_EQ(programs_->StopRequested(), StopRequest::kNone);
+}
+
+// A program that does not end on its stop signal is killed a second later,
+// with all it started.
+TEST_F(SubprocessTest, StopEndsAProgramThatIgnoresIt) {
+  WriteScript("stubborn.exe",
+              "trap '' INT; sleep 30 & echo $! > child.pid; echo > started; "
+              "while :; do wait; done");
+  std::thread stopper = SignalOnceStarted(SIGINT);
+  const auto stopped = std::chrono::steady_clock::now();
+  const int status = RunSolution("stubborn").status;
+  stopper.join();
+  EXPECT_EQ(status, 128 + SIGKILL);
+  EXPECT_GE(std::chrono::steady_clock::now() - stopped,
+            std::chrono::milliseconds(900));
+  EXPECT_EQ(programs_->StopRequested(), StopRequest::kInterrupt);
+  EXPECT_NE(kill(ReadPid("child.pid"), 0), 0);
+}
+
+// Solutions apart from the console: each in its folder, its streams in
+// files, its input the null device, a process group of its own.
+TEST_F(SubprocessTest, SolutionsAtOnceKeepToTheirFoldersAndStreams) {
+  WriteScript("SUM.exe",
+              "pwd > where; echo out $1; echo err >&2; cat > seen; "
+              "ps -o pgid= $$ | tr -d ' ' > group");
+  ASSERT_TRUE(disk_.MakeFolder(".run"));
+  for (int k = 1; k <= 2; ++k) {
+    ASSERT_TRUE(
+        disk_.Append(".run\\" + std::to_string(k) + ".out", "before\n"));
+    StartInFolder(std::to_string(k));
+  }
+  for (const auto& [id, outcome] : Await(2)) EXPECT_EQ(outcome.status, 0);
+  for (int k = 1; k <= 2; ++k) {
+    const fs::path slot = fs::path(".run") / std::to_string(k);
+    EXPECT_EQ(Read(slot / "where"), (folder_ / slot).string() + "\n");
+    EXPECT_EQ(Read(".run/" + std::to_string(k) + ".out"), "before\nout\n");
+    EXPECT_EQ(Read(".run/" + std::to_string(k) + ".err"), "err\n");
+    EXPECT_EQ(Read(slot / "seen"), "");
+    EXPECT_NE(Read(slot / "group"), std::to_string(getpgrp()) + "\n");
+  }
+  EXPECT_TRUE(disk_.RemoveFolder(".run"));
+  EXPECT_FALSE(fs::exists(".run"));
+}
+
+// A solution at its limit ends with what it started; another that runs at
+// the same time keeps its own.
+TEST_F(SubprocessTest, TimeLimitEndsOneSolutionsTreeOnly) {
+  WriteScript("SUM.exe",
+              "read how < SUM.INP; sleep 30 & echo $! > child.pid; "
+              "if [ \"$how\" = slow ]; then wait; fi; sleep 0.6; "
+              "kill -0 $(cat child.pid) && echo alive > SUM.OUT");
+  ASSERT_TRUE(disk_.MakeFolder(".run"));
+  const int slow = StartInFolder("slow", 0.3);
+  const int fast = StartInFolder("fast", 20);
+  std::map<int, Outcome> outcomes = Await(2);
+  EXPECT_TRUE(outcomes[slow].timed_out);
+  EXPECT_GE(outcomes[slow].wall, 0.3);
+  EXPECT_LT(outcomes[slow].wall, 0.4);
+  EXPECT_FALSE(outcomes[fast].timed_out);
+  EXPECT_EQ(outcomes[fast].status, 0);
+  EXPECT_EQ(Read(".run/fast/SUM.OUT"), "alive\n");
+  for (const char* how : {"slow", "fast"}) {
+    const pid_t child = ReadPid(".run/" + std::string(how) + "/child.pid");
+    EXPECT_NE(kill(child, 0), 0) << how;  // ended with its solution
+  }
+}
+
+// A program that leaves its solution's group (setsid) is ended and reaped
+// when that solution ends, while another solution runs on.
+TEST_F(SubprocessTest, ChildThatLeavesItsGroupEndsWithItsSolution) {
+  WriteScript("SUM.exe",
+              "read how < SUM.INP; if [ \"$how\" = slow ]; then sleep 1; "
+              "else setsid sh -c 'echo $$ > child.pid; exec sleep 30' & "
+              "while [ ! -s child.pid ]; do sleep 0.01; done; fi");
+  ASSERT_TRUE(disk_.MakeFolder(".run"));
+  const int slow = StartInFolder("slow");
+  const int fast = StartInFolder("fast");
+  EXPECT_EQ(Await(1).count(fast), 1u);
+  const pid_t child = ReadPid(".run/fast/child.pid");
+  EXPECT_NE(kill(child, 0), 0);
+  EXPECT_TRUE(Dead(child));
+  EXPECT_EQ(Await(1).count(slow), 1u);
+}
+
+// Where a call that the promise rests on fails, the run is unfit (it would
+// run without the promise), or the program is not started.
+TEST_F(SubprocessTest, EveryCallThePromiseRestsOnIsChecked) {
+  using Fail = std::function<void(PosixCalls&)>;
+  const struct {
+    const char* call;
+    Fail fail;
+    const char* unfit;  // what the reason names; nullptr: the start fails
+  } cases[] = {
+      {"prctl",
+       [](PosixCalls& calls) {
+         calls.become_subreaper = [] {
+           errno = EINVAL;
+           return -1;
+         };
+       },
+       "subreaper"},
+      {"sigaction",
+       [](PosixCalls& calls) {
+         calls.sigaction = [](int, const struct sigaction* set,
+                              struct sigaction* old) {
+           if (!set) return ::sigaction(SIGINT, nullptr, old);
+           errno = EINVAL;
+           return -1;
+         };
+       },
+       "cannot catch"},
+      {"sigprocmask",
+       [](PosixCalls& calls) {
+         calls.sigprocmask = [](int, const sigset_t*, sigset_t*) {
+           errno = EINVAL;
+           return -1;
+         };
+       },
+       "block"},
+      {"posix_spawnattr_setflags",
+       [](PosixCalls& calls) {
+         calls.spawnattr_setflags = [](posix_spawnattr_t*, short) {
+           return EINVAL;
+         };
+       },
+       nullptr},
+      {"posix_spawnattr_setpgroup",
+       [](PosixCalls& calls) {
+         calls.spawnattr_setpgroup = [](posix_spawnattr_t*, pid_t) {
+           return EINVAL;
+         };
+       },
+       nullptr},
+      {"posix_spawnattr_setsigmask",
+       [](PosixCalls& calls) {
+         calls.spawnattr_setsigmask = [](posix_spawnattr_t*, const sigset_t*) {
+           return EINVAL;
+         };
+       },
+       nullptr},
+      {"posix_spawnattr_setsigdefault",
+       [](PosixCalls& calls) {
+         calls.spawnattr_setsigdefault = [](posix_spawnattr_t*,
+                                            const sigset_t*) { return EINVAL; };
+       },
+       nullptr},
+      {"posix_spawn_file_actions_adddup2",
+       [](PosixCalls& calls) {
+         calls.file_actions_adddup2 = [](posix_spawn_file_actions_t*, int,
+                                         int) { return EINVAL; };
+       },
+       nullptr},
+      {"posix_spawn_file_actions_addchdir_np",
+       [](PosixCalls& calls) {
+         calls.file_actions_addchdir = [](posix_spawn_file_actions_t*,
+                                          const char*) { return EINVAL; };
+       },
+       nullptr},
+  };
+  WriteScript("SUM.exe", "echo ran > ran");
+  ASSERT_TRUE(disk_.MakeFolder("apart"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    PosixCalls calls;
+    c.fail(calls);
+    PosixProcesses processes(disk_, calls);
+    if (c.unfit) {
+      EXPECT_NE(processes.Unfit().find(c.unfit), std::string::npos)
+          << processes.Unfit();
+      continue;
+    }
+    EXPECT_EQ(processes.Unfit(), "");
+    const std::unique_ptr<SubprocessSet> programs = NewSubprocessSet(processes);
+    Solution solution;
+    solution.name = "SUM";
+    solution.folder = "apart";
+    solution.streams = {"apart.out", "apart.err"};
+    solution.console = ConsoleUse::kApart;
+    const int id = programs->Add(solution);
+    const std::optional<Finished> finished = programs->NextFinished();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->id, id);
+    EXPECT_EQ(finished->outcome.status, kStatusCannotRun);
+    EXPECT_NE(Read("apart.err").find("'SUM' cannot be started"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists("apart/ran"));
+    fs::remove("apart.err");
+  }
+  EXPECT_EQ(processes_.Unfit(), "");
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include "subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Processes on a pretend clock. A program runs for the seconds its text (or
+// a solution's name) says, "builtin" is done at once; one that is "deaf"
+// does not end on a stop. Wait moves the clock to the first end, stop or
+// `until`, whichever comes first; `late` makes it wake that much later, as a
+// run busy elsewhere would, and `unseen` keeps the ends it finds for the
+// next Wait, as a system's do that have not reached the run yet.
+class FakeProcesses : public Processes {
+ public:
+  std::string Unfit() const override { return ""; }
+
+  std::optional<int> Start(int id, const Command& command) override {
+    if (command.text == "builtin") return 0;
+    return Begin(id, command.text);
+  }
+
+  std::optional<int> Start(int id, const Solution& solution) override {
+    return Begin(id, solution.name);
+  }
+
+  std::vector<Exit> Wait(double until) override {
+    ++waits;
+    double wake = until;
+    for (const auto& [id, program] : programs)
+      wake = std::min(wake, program.ends);
+    if (stop_at < wake) {
+      wake = stop_at;
+      stop_at = kNever;
+      stop = StopRequest::kInterrupt;
+      ++stops;
+    }
+    if (wake != kNever) now = std::max(now, wake + late);
+    std::vector<Exit> exits;
+    if (unseen) {
+      unseen = false;
+      return exits;
+    }
+    for (auto it = programs.begin(); it != programs.end();) {
+      if (it->second.ends > now) {
+        ++it;
+        continue;
+      }
+      exits.push_back({it->first, it->second.status, it->second.ends, 0, 0});
+      it = programs.erase(it);
+    }
+    return exits;
+  }
+
+  bool EndIfRunning(int id) override {
+    const auto found = programs.find(id);
+    if (found == programs.end() || found->second.ends <= now) return false;
+    found->second.ends = now;
+    found->second.status = 137;
+    ended[id] = now;
+    return true;
+  }
+
+  void PassOn(int id, StopRequest) override {
+    passed.push_back(id);
+    Program& program = programs.at(id);
+    if (!program.deaf) program.ends = std::min(program.ends, now + 0.1);
+  }
+
+  double Now() const override { return now; }
+  StopRequest StopRequested() const override { return stop; }
+  int Stops() const override { return stops; }
+
+  double now = 0;
+  double late = 0;
+  bool unseen = false;
+  double stop_at = kNever;  // when a stop comes
+  StopRequest stop = StopRequest::kNone;
+  int stops = 0;
+  int waits = 0;
+  std::map<int, double> ended;  // those ended here, and when
+  std::vector<int> passed;      // those the stop was passed to
+
+ private:
+  struct Program {
+    double ends;
+    int status = 0;
+    bool deaf = false;
+  };
+
+  std::optional<int> Begin(int id, const std::string& text) {
+    Program program;
+    program.deaf = text.rfind("deaf ", 0) == 0;
+    program.ends = now + std::stod(program.deaf ? text.substr(5) : text);
+    programs[id] = program;
+    return std::nullopt;
+  }
+
+  std::map<int, Program> programs;
+};
+
+Solution Timed(const std::string& seconds, double limit) {
+  Solution solution;
+  solution.name = seconds;
+  solution.time_limit = limit;
+  return solution;
+}
+
+Command Text(const std::string& text) {
+  Command command;
+  command.text = text;
+  return command;
+}
+
+// Takes every finished program, by number.
+std::map<int, Outcome> TakeAll(SubprocessSet& set) {
+  std::map<int, Outcome> taken;
+  while (const std::optional<Finished> finished = set.NextFinished())
+    taken[finished->id] = finished->outcome;
+  return taken;
+}
+
+struct SubprocessSetTest : ::testing::Test {
+  FakeProcesses processes;
+  std::unique_ptr<SubprocessSet> set = NewSubprocessSet(processes);
+};
+
+TEST_F(SubprocessSetTest, BuiltInIsFinishedBeforeAnyWait) {
+  const int id = set->Add(Text("builtin"));
+  const std::optional<Finished> finished = set->NextFinished();
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->id, id);
+  EXPECT_EQ(finished->outcome.status, 0);
+  // One waiting to be taken makes a wait return at once.
+  set->Add(Text("builtin"));
+  set->Add(Text("5"));
+  set->DoWork();
+  EXPECT_EQ(processes.now, 0);
+  EXPECT_EQ(TakeAll(*set).size(), 1u);
+}
+
+// A solution is judged by its own clock: late only if it still ran at its
+// deadline, however late the run comes to take its end.
+TEST_F(SubprocessSetTest, SolutionIsJudgedByItsOwnClock) {
+  const struct {
+    const char* what;
+    std::string runs;
+    double late;  // how much later than asked the run wakes
+    bool unseen;  // its end reaches the run only after its deadline
+    bool timed_out;
+    double wall;
+  } cases[] = {
+      {"ends before its limit", "0.4", 0, false, false, 0.4},
+      {"ends before its limit, taken late", "0.4", 2, false, false, 0.4},
+      {"ends before its limit, seen after it", "0.45", 0.2, true, false, 0.45},
+      {"runs at its limit", "3", 0, false, true, 0.5},
+      {"runs at its limit, run woken late", "3", 0.05, false, true, 0.55},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    processes = FakeProcesses();
+    processes.late = c.late;
+    processes.unseen = c.unseen;
+    set = NewSubprocessSet(processes);
+    const int id = set->Add(Timed(c.runs, 0.5));
+    std::map<int, Outcome> taken;
+    while (!taken.count(id)) {
+      set->DoWork();
+      taken = TakeAll(*set);
+    }
+    EXPECT_EQ(taken[id].timed_out, c.timed_out);
+    EXPECT_NEAR(taken[id].wall, c.wall, 1e-9);
+  }
+}
+
+// Programs that end all the time around it do not keep the set from
+// ending one at its limit, at its limit.
+TEST_F(SubprocessSetTest, LimitIsKeptWhileOthersEndAllTheTime) {
+  const int slow = set->Add(Timed("3", 0.5));
+  std::map<int, Outcome> taken;
+  for (int others = 0; !taken.count(slow); ++others) {
+    ASSERT_LT(others, 1000);
+    set->Add(Timed("0.01", 0.5));
+    set->DoWork();
+    for (const auto& [id, outcome] : TakeAll(*set)) taken[id] = outcome;
+  }
+  EXPECT_TRUE(taken[slow].timed_out);
+  EXPECT_NEAR(processes.ended.at(slow), 0.5, 0.011);
+  taken.erase(slow);
+  for (const auto& [id, outcome] : taken) EXPECT_FALSE(outcome.timed_out) << id;
+}
+
+// A stop reaches each program that runs then, once; those that do not end
+// on it are ended a second later, or at once at the next stop. What starts
+// after it, the clean-up, is neither stopped nor ended.
+TEST_F(SubprocessSetTest, StopIsPassedOnOnceThenEndsTheDeaf) {
+  for (const bool second_stop : {false, true}) {
+    SCOPED_TRACE(second_stop);
+    processes = FakeProcesses();
+    set = NewSubprocessSet(processes);
+    const int obeys = set->Add(Text("30"));
+    const int deaf = set->Add(Text("deaf 30"));
+    processes.stop_at = 2;
+    set->DoWork();
+    EXPECT_EQ(processes.now, 2);
+    EXPECT_EQ(processes.passed, (std::vector<int>{obeys, deaf}));
+    const int clean_up = set->Add(Text("0.5"));
+    if (second_stop) processes.stop_at = 2.05;
+    std::map<int, Outcome> taken;
+    while (taken.size() < 3) {
+      set->DoWork();
+      for (const auto& [id, outcome] : TakeAll(*set)) taken[id] = outcome;
+    }
+    EXPECT_EQ(processes.passed.size(), 2u);
+    // The second stop ends at once what has not ended on the first.
+    EXPECT_EQ(processes.ended.count(obeys), second_stop ? 1u : 0u);
+    EXPECT_NEAR(processes.ended.at(deaf), second_stop ? 2.05 : 3, 1e-9);
+    EXPECT_FALSE(processes.ended.count(clean_up));
+    EXPECT_EQ(taken[clean_up].status, 0);
+  }
+}
+
+TEST_F(SubprocessSetTest, IdleWaitSleepsOnlyWithATimeout) {
+  set->DoWork();
+  EXPECT_EQ(processes.waits, 0);
+  set->DoWork(0.25);
+  EXPECT_EQ(processes.waits, 1);
+  EXPECT_EQ(processes.now, 0.25);
+}
+
+}  // namespace
