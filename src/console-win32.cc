@@ -1,9 +1,8 @@
-// The Windows console: the standard streams, and _getch for the final key.
+#include "console-win32.h"
 
 #include <conio.h>
 #include <windows.h>
 
-#include "platform.h"
 #include "unicode-win32.h"
 #include "write-win32.h"
 
@@ -17,109 +16,95 @@ BOOL WINAPI OnControlDuringWait(DWORD event) {
   return TRUE;
 }
 
-class Win32Console : public Console {
- public:
-  // Once standard output is found broken it becomes the null device, so
-  // that the programs started after that do not fail on it.
-  void Write(const std::string& text) override {
-    if (!WriteStandard(STD_OUTPUT_HANDLE, text)) Lost();
-  }
-
- private:
-  void Lost() {
-    output_intact_ = false;
-    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    HANDLE null =
-        CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    &inherited, OPEN_EXISTING, 0, nullptr);
-    if (null != INVALID_HANDLE_VALUE) SetStdHandle(STD_OUTPUT_HANDLE, null);
-  }
-
- public:
-  bool OutputIntact() const override { return output_intact_; }
-
-  void WriteError(const std::string& text) override {
-    WriteStandard(STD_ERROR_HANDLE, text);
-  }
-
-  // The bytes go out as the program wrote them, in the console's code page
-  // where it is a console: not through the UTF-16 conversion of Write.
-  bool Copy(const std::string& file, bool error) override {
-    HANDLE in = CreateFileW(Widen(file).c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (in == INVALID_HANDLE_VALUE)
-      return GetLastError() == ERROR_FILE_NOT_FOUND;
-    HANDLE out = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    std::string buffer(1 << 16, '\0');
-    DWORD read = 0;
-    bool whole = true;
-    while ((whole = ReadFile(in, &buffer[0], static_cast<DWORD>(buffer.size()),
-                             &read, nullptr) != 0) &&
-           read > 0) {
-      if (!WriteBytes(out, buffer.data(), read) && !error) Lost();
-    }
-    CloseHandle(in);
-    return whole;
-  }
-
-  // Alone on its console, the tool was started by a double-click and the
-  // window closes with it. Where the list cannot be had it is not alone, nor
-  // under wine, whose console is the Unix terminal it was started in (which
-  // wine reports as a console of one process).
-  bool OwnWindow() const override {
-    DWORD processes[2];
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    if (ntdll && GetProcAddress(ntdll, "wine_get_version")) return false;
-    return GetConsoleProcessList(processes, 2) == 1;
-  }
-
-  // On a console: one key, unechoed, without Enter; keys typed before the
-  // wait began do not count; Ctrl+C ends the wait as a key does. Elsewhere:
-  // one byte, or the end of input.
-  void WaitForKey() override {
-    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD mode;
-    if (!GetConsoleMode(input, &mode)) {  // NUL is a device, but no console
-      char byte;
-      DWORD read = 0;
-      ReadFile(input, &byte, 1, &read, nullptr);
-      return;
-    }
-    FlushConsoleInputBuffer(input);
-    g_wait_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    SetConsoleCtrlHandler(OnControlDuringWait, TRUE);
-    for (;;) {
-      HANDLE waits[] = {input, g_wait_event};
-      if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
-        break;
-      INPUT_RECORD record;
-      DWORD count = 0;
-      if (!PeekConsoleInputW(input, &record, 1, &count)) break;
-      if (count == 0) continue;
-      const bool key = record.EventType == KEY_EVENT &&
-                       record.Event.KeyEvent.bKeyDown &&
-                       record.Event.KeyEvent.uChar.UnicodeChar != 0;
-      const bool extended =
-          record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
-          (record.Event.KeyEvent.dwControlKeyState & ENHANCED_KEY);
-      if (key || extended) {
-        const int first = _getch();
-        if (first == 0 || first == 0xE0) _getch();  // the second half
-        break;
-      }
-      ReadConsoleInputW(input, &record, 1, &count);  // not a key: dropped
-    }
-    SetConsoleCtrlHandler(OnControlDuringWait, FALSE);
-    CloseHandle(g_wait_event);
-  }
-
- private:
-  bool output_intact_ = true;
-};
-
 }  // namespace
 
-std::unique_ptr<Console> NewSystemConsole() {
-  return std::make_unique<Win32Console>();
+// Once standard output is found broken it becomes the null device, so that
+// the programs started after that do not fail on it.
+void Win32Console::Write(const std::string& text) {
+  if (!WriteStandard(STD_OUTPUT_HANDLE, text)) Lost();
+}
+
+void Win32Console::Lost() {
+  output_intact_ = false;
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE null =
+      CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherited, OPEN_EXISTING, 0, nullptr);
+  if (null != INVALID_HANDLE_VALUE) SetStdHandle(STD_OUTPUT_HANDLE, null);
+}
+
+void Win32Console::WriteError(const std::string& text) {
+  WriteStandard(STD_ERROR_HANDLE, text);
+}
+
+// The bytes go out as the program wrote them, in the console's code page
+// where it is a console: not through the UTF-16 conversion of Write.
+bool Win32Console::Copy(const std::string& file, Stream to) {
+  HANDLE in = CreateFileW(Widen(file).c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  const bool error = to == Stream::kError;
+  HANDLE out = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  std::string buffer(1 << 16, '\0');
+  DWORD read = 0;
+  bool whole = true;
+  while ((whole = ReadFile(in, &buffer[0], static_cast<DWORD>(buffer.size()),
+                           &read, nullptr) != 0) &&
+         read > 0) {
+    if (!WriteBytes(out, buffer.data(), read) && !error) Lost();
+  }
+  CloseHandle(in);
+  return whole;
+}
+
+// Alone on its console, the tool was started by a double-click and the
+// window closes with it. Where the list cannot be had it is not alone, nor
+// under wine, whose console is the Unix terminal it was started in (which
+// wine reports as a console of one process).
+bool Win32Console::OwnWindow() const {
+  DWORD processes[2];
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll && GetProcAddress(ntdll, "wine_get_version")) return false;
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+// On a console: one key, unechoed, without Enter; keys typed before the
+// wait began do not count; Ctrl+C ends the wait as a key does. Elsewhere:
+// one byte, or the end of input.
+void Win32Console::WaitForKey() {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode;
+  if (!GetConsoleMode(input, &mode)) {  // NUL is a device, but no console
+    char key;
+    DWORD read = 0;
+    ReadFile(input, &key, 1, &read, nullptr);
+    return;
+  }
+  FlushConsoleInputBuffer(input);
+  g_wait_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(OnControlDuringWait, TRUE);
+  for (;;) {
+    HANDLE waits[] = {input, g_wait_event};
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
+      break;
+    INPUT_RECORD record;
+    DWORD count = 0;
+    if (!PeekConsoleInputW(input, &record, 1, &count)) break;
+    if (count == 0) continue;
+    const bool key = record.EventType == KEY_EVENT &&
+                     record.Event.KeyEvent.bKeyDown &&
+                     record.Event.KeyEvent.uChar.UnicodeChar != 0;
+    const bool extended =
+        record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        (record.Event.KeyEvent.dwControlKeyState & ENHANCED_KEY);
+    if (key || extended) {
+      const int first = _getch();
+      if (first == 0 || first == 0xE0) _getch();  // the second half
+      break;
+    }
+    ReadConsoleInputW(input, &record, 1, &count);  // not a key: dropped
+  }
+  SetConsoleCtrlHandler(OnControlDuringWait, FALSE);
+  CloseHandle(g_wait_event);
 }

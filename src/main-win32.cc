@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "console-win32.h"
+#include "disk-win32.h"
 #include "run.h"
+#include "subprocess-win32.h"
 #include "unicode-win32.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -14,7 +16,9 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(Narrow(argv[i]));
   if (!args.empty() && args[0] == "/?")
     args[0] = "-h";  // help, the Windows way
-  std::unique_ptr<Console> console = NewSystemConsole();
-  std::unique_ptr<CommandInterpreter> interpreter = NewSystemInterpreter();
-  return RunCommandLine(args, *interpreter, *console);
+  Win32Console console;
+  Win32Disk disk;
+  Win32Processes processes;
+  const std::unique_ptr<SubprocessSet> programs = NewSubprocessSet(processes);
+  return RunCommandLine(args, *programs, disk, console);
 }

@@ -1,0 +1,20 @@
+// The command interpreter on Windows: cmd, which carries out each command
+// text with its built-in del, copy and move.
+#ifndef ANSWERGEN_INTERPRETER_WIN32_H_
+#define ANSWERGEN_INTERPRETER_WIN32_H_
+
+#include <string>
+
+/// A program to start and its command line.
+struct Invocation {
+  std::wstring file;
+  std::wstring line;
+};
+
+/// Returns how cmd carries out the text: COMSPEC (else the system's cmd)
+/// with /V:OFF, so that a user's delayed expansion cannot eat the ! in
+/// names, and /S, so that it takes the text between the first and the last
+/// quote as it stands.
+Invocation Interpret(const std::string& command);
+
+#endif  // ANSWERGEN_INTERPRETER_WIN32_H_

@@ -1,0 +1,366 @@
+#include "subprocess-win32.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "interpreter-win32.h"
+#include "unicode-win32.h"
+#include "write-win32.h"
+
+namespace {
+
+// What the port is told besides the jobs' own messages: a program's main
+// process has ended (its number the key), or a stop came (key 0).
+constexpr DWORD kMainEnded = 0x10000;
+constexpr ULONG_PTR kStopKey = 0;
+
+HANDLE g_port = nullptr;
+volatile LONG g_stop = 0;  // a StopRequest
+volatile LONG g_stops = 0;
+
+// Ctrl+C and Ctrl+Break reach the programs that share the console too, and
+// stop the run; the tool itself goes on to clean up.
+BOOL WINAPI OnControl(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  InterlockedCompareExchange(&g_stop,
+                             static_cast<LONG>(StopRequest::kInterrupt), 0);
+  InterlockedIncrement(&g_stops);
+  PostQueuedCompletionStatus(g_port, 0, kStopKey, nullptr);
+  return TRUE;
+}
+
+void CALLBACK OnMainEnded(void* id, BOOLEAN) {
+  PostQueuedCompletionStatus(g_port, kMainEnded,
+                             reinterpret_cast<ULONG_PTR>(id), nullptr);
+}
+
+// The full path of a name in the working folder, or "" where it is too
+// long.
+std::wstring FullPath(const std::string& name) {
+  const std::wstring wide = Widen(name);
+  std::wstring path(MAX_PATH * 4, L'\0');
+  const DWORD length = GetFullPathNameW(
+      wide.c_str(), static_cast<DWORD>(path.size()), &path[0], nullptr);
+  if (length == 0 || length >= path.size()) return L"";
+  path.resize(length);
+  return path;
+}
+
+// The handles a program starts with: its input the tool's own where it
+// shares the console, else the null device; its output and error the
+// files of the streams, else the tool's own.
+class Handles {
+ public:
+  Handles(const Streams& streams, ConsoleUse console) {
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    input_ = console == ConsoleUse::kShared
+                 ? GetStdHandle(STD_INPUT_HANDLE)
+                 : Own(CreateFileW(L"NUL", GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   &inherited, OPEN_EXISTING, 0, nullptr));
+    output_ = streams.output.empty() ? GetStdHandle(STD_OUTPUT_HANDLE)
+                                     : Own(OpenStream(streams.output));
+    error_ = streams.error.empty() ? GetStdHandle(STD_ERROR_HANDLE)
+                                   : Own(OpenStream(streams.error));
+  }
+  ~Handles() {
+    for (HANDLE handle : owned_)
+      if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+  HANDLE input() const { return input_; }
+  HANDLE output() const { return output_; }
+  HANDLE error() const { return error_; }
+
+ private:
+  HANDLE Own(HANDLE handle) {
+    owned_.push_back(handle);
+    return handle;
+  }
+  HANDLE input_, output_, error_;
+  std::vector<HANDLE> owned_;
+};
+
+bool NotFound(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+Win32Processes::Win32Processes(const JobCalls& calls) : calls_(calls) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  frequency_ = static_cast<double>(frequency.QuadPart);
+  g_stop = 0;
+  g_stops = 0;
+  // copy and move would otherwise ask before replacing a file.
+  SetEnvironmentVariableW(L"COPYCMD", L"/Y");
+  // The programs get the tool's standard streams.
+  for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+    SetHandleInformation(GetStdHandle(which), HANDLE_FLAG_INHERIT,
+                         HANDLE_FLAG_INHERIT);
+  port_ = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+  g_port = port_;
+  if (!port_) {
+    unfit_ = "cannot make the port that programs report their ends to (" +
+             LastErrorText() + ")";
+  } else if (!SetConsoleCtrlHandler(OnControl, TRUE)) {
+    unfit_ = "cannot catch Ctrl+C (" + LastErrorText() +
+             "), so a stop could leave the working files behind";
+  }
+}
+
+Win32Processes::~Win32Processes() {
+  SetConsoleCtrlHandler(OnControl, FALSE);
+  for (auto& [id, program] : programs_) {
+    End(program);
+    if (program.wait) UnregisterWaitEx(program.wait, INVALID_HANDLE_VALUE);
+    CloseHandle(program.process);
+    if (program.job) CloseHandle(program.job);
+  }
+  g_port = nullptr;
+  if (port_) CloseHandle(port_);
+}
+
+std::optional<int> Win32Processes::Start(int id, const Command& command) {
+  const Invocation cmd = Interpret(command.text);
+  DWORD code = 0;
+  const std::string error = Launch(id, cmd.file, cmd.line, L"", command.streams,
+                                   command.console, &code);
+  if (error.empty()) return std::nullopt;
+  ReportTo(command.streams.error, "cmd cannot be started: " + error);
+  return kStatusNotFound;
+}
+
+// The solution starts directly, never through cmd.
+std::optional<int> Win32Processes::Start(int id, const Solution& solution) {
+  const std::wstring path = FullPath(solution.name + ".exe");
+  const std::wstring folder =
+      solution.folder.empty() ? L"" : FullPath(solution.folder);
+  std::string error = "the path is too long";
+  DWORD code = ERROR_FILENAME_EXCED_RANGE;
+  if (!path.empty() && (solution.folder.empty() || !folder.empty())) {
+    error = Launch(id, path, L"\"" + Widen(solution.name + ".exe") + L"\"",
+                   folder, solution.streams, solution.console, &code);
+    if (error.empty()) return std::nullopt;
+  }
+  ReportTo(solution.streams.error,
+           "'" + solution.name + ".exe' cannot be started: " + error);
+  return NotFound(code) ? kStatusNotFound : kStatusCannotRun;
+}
+
+std::string Win32Processes::Launch(int id, const std::wstring& file,
+                                   std::wstring line,
+                                   const std::wstring& folder,
+                                   const Streams& streams, ConsoleUse console,
+                                   DWORD* code) {
+  Program program;
+  program.apart = console == ConsoleUse::kApart;
+  const Handles handles(streams, console);
+  // A program that changes the console's mode, as Pascal's crt unit does,
+  // and is ended leaves it as the tool found it.
+  program.restores_console =
+      !program.apart && GetConsoleMode(handles.input(), &console_mode_);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = handles.input();
+  startup.hStdOutput = handles.output();
+  startup.hStdError = handles.error();
+  PROCESS_INFORMATION started = {};
+  line.push_back(L'\0');
+  // Ctrl+C does not reach a program in a process group of its own.
+  const DWORD flags =
+      CREATE_SUSPENDED | (program.apart ? CREATE_NEW_PROCESS_GROUP : 0);
+  if (!CreateProcessW(file.c_str(), &line[0], nullptr, nullptr, TRUE, flags,
+                      nullptr, folder.empty() ? nullptr : folder.c_str(),
+                      &startup, &started)) {
+    *code = GetLastError();
+    return LastErrorText();
+  }
+  program.process = started.hProcess;
+  program.job = NewJob(id, streams.error);
+  if (program.job && !calls_.assign_to_job(program.job, started.hProcess)) {
+    const std::string why = LastErrorText();
+    CloseHandle(program.job);
+    program.job = nullptr;
+    if (!warned_)
+      ReportTo(streams.error,
+               "answergen: a program cannot be put in a job "
+               "object here (" +
+                   why + "); what it starts may outlive it");
+    warned_ = true;
+  }
+  if (!RegisterWaitForSingleObject(
+          &program.wait, started.hProcess, OnMainEnded,
+          reinterpret_cast<void*>(static_cast<ULONG_PTR>(id)), INFINITE,
+          WT_EXECUTEONLYONCE)) {
+    *code = GetLastError();
+    const std::string why = LastErrorText();
+    End(program);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    if (program.job) CloseHandle(program.job);
+    return "its end cannot be waited for (" + why + ")";
+  }
+  ResumeThread(started.hThread);
+  CloseHandle(started.hThread);
+  programs_[id] = program;
+  return "";
+}
+
+HANDLE Win32Processes::NewJob(int id, const std::string& error_stream) {
+  HANDLE job = calls_.create_job(nullptr, nullptr);
+  bool made = job != nullptr;
+  if (made) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT port = {
+        reinterpret_cast<void*>(static_cast<ULONG_PTR>(id)), port_};
+    made = calls_.set_job_information(job, JobObjectExtendedLimitInformation,
+                                      &limits, sizeof limits) &&
+           calls_.set_job_information(
+               job, JobObjectAssociateCompletionPortInformation, &port,
+               sizeof port);
+  }
+  if (made) return job;
+  const std::string why = LastErrorText();
+  if (job) CloseHandle(job);
+  if (!warned_)
+    ReportTo(error_stream, "answergen: a job object cannot be made here (" +
+                               why + "); what a program starts may outlive it");
+  warned_ = true;
+  return nullptr;
+}
+
+// Delivery to the port is not guaranteed: where a wait passes its time, and
+// often while a job is being emptied, the processes are asked as well.
+std::vector<Exit> Win32Processes::Wait(double until) {
+  std::vector<Exit> exits;
+  for (;;) {
+    double seconds = until - Now();
+    if (std::any_of(programs_.begin(), programs_.end(), [](const auto& one) {
+          return one.second.main_ended && !one.second.empty;
+        }))
+      seconds = std::min(seconds, 0.05);
+    const DWORD timeout = seconds <= 0 ? 0
+                          : seconds > 1e5
+                              ? 100000000
+                              : static_cast<DWORD>(std::ceil(seconds * 1000));
+    DWORD message = 0;
+    ULONG_PTR key = 0;
+    OVERLAPPED* overlapped = nullptr;
+    bool stop = false;
+    if (GetQueuedCompletionStatus(port_, &message, &key, &overlapped,
+                                  timeout)) {
+      stop = Note(message, key);
+      // Whatever else has come is taken with it.
+      while (GetQueuedCompletionStatus(port_, &message, &key, &overlapped, 0))
+        stop = Note(message, key) || stop;
+    } else {
+      AskJobs();
+    }
+    for (auto it = programs_.begin(); it != programs_.end();)
+      TakeIfDone((it++)->first, &exits);
+    if (!exits.empty() || stop || Now() >= until) return exits;
+  }
+}
+
+bool Win32Processes::Note(DWORD message, ULONG_PTR key) {
+  if (key == kStopKey) return true;
+  const auto found = programs_.find(static_cast<int>(key));
+  if (found == programs_.end()) return false;
+  Program& program = found->second;
+  if (message == kMainEnded && !program.main_ended) {
+    program.main_ended = true;
+    program.ended = Now();
+    // Whatever it left running ends with it.
+    if (program.job && !program.empty) TerminateJobObject(program.job, 0);
+  } else if (message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) {
+    program.empty = true;
+  }
+  return false;
+}
+
+void Win32Processes::AskJobs() {
+  for (auto& [id, program] : programs_) {
+    if (!program.main_ended &&
+        WaitForSingleObject(program.process, 0) == WAIT_OBJECT_0)
+      Note(kMainEnded, static_cast<ULONG_PTR>(id));
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+    if (program.main_ended && program.job && !program.empty &&
+        QueryInformationJobObject(program.job,
+                                  JobObjectBasicAccountingInformation,
+                                  &accounting, sizeof accounting, nullptr) &&
+        accounting.ActiveProcesses == 0)
+      program.empty = true;
+  }
+}
+
+// A program has ended when its main process has, and nothing of its job is
+// left to hold its folders or write its files. Its times are its job's.
+void Win32Processes::TakeIfDone(int id, std::vector<Exit>* exits) {
+  const auto found = programs_.find(id);
+  Program& program = found->second;
+  if (!program.main_ended || (program.job && !program.empty)) return;
+  Exit exit = {id, 0, program.ended, 0, 0};
+  DWORD status = 0;
+  GetExitCodeProcess(program.process, &status);
+  exit.status = static_cast<int>(status);
+  if (program.job) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+    if (QueryInformationJobObject(program.job,
+                                  JobObjectBasicAccountingInformation,
+                                  &accounting, sizeof accounting, nullptr))
+      exit.cpu = static_cast<double>(accounting.TotalUserTime.QuadPart +
+                                     accounting.TotalKernelTime.QuadPart) *
+                 1e-7;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    if (QueryInformationJobObject(program.job,
+                                  JobObjectExtendedLimitInformation, &limits,
+                                  sizeof limits, nullptr))
+      exit.memory = static_cast<double>(limits.PeakJobMemoryUsed) / (1 << 20);
+    CloseHandle(program.job);
+  }
+  UnregisterWaitEx(program.wait, INVALID_HANDLE_VALUE);
+  CloseHandle(program.process);
+  if (program.restores_console)
+    SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), console_mode_);
+  programs_.erase(found);
+  exits->push_back(exit);
+}
+
+// One whose main process has ended is not ended again: its end is on its
+// way, and its leftovers are being ended already.
+bool Win32Processes::EndIfRunning(int id) {
+  const auto found = programs_.find(id);
+  if (found == programs_.end() || found->second.main_ended ||
+      WaitForSingleObject(found->second.process, 0) == WAIT_OBJECT_0)
+    return false;
+  End(found->second);
+  return true;
+}
+
+void Win32Processes::End(const Program& program) {
+  if (program.job) TerminateJobObject(program.job, STATUS_CONTROL_C_EXIT);
+  TerminateProcess(program.process, STATUS_CONTROL_C_EXIT);
+}
+
+// Ctrl+C has reached the programs that share the console; the others are
+// ended, as it cannot reach them.
+void Win32Processes::PassOn(int id, StopRequest) {
+  const auto found = programs_.find(id);
+  if (found != programs_.end() && found->second.apart) EndIfRunning(id);
+}
+
+double Win32Processes::Now() const {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) / frequency_;
+}
+
+StopRequest Win32Processes::StopRequested() const {
+  return static_cast<StopRequest>(g_stop);
+}
+
+int Win32Processes::Stops() const { return static_cast<int>(g_stops); }

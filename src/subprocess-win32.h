@@ -1,0 +1,71 @@
+// The processes of a run on Windows: each program in a job object of its
+// own, every job reporting to one I/O completion port that the end of each
+// program's main process and Ctrl+C are posted to as well.
+#ifndef ANSWERGEN_SUBPROCESS_WIN32_H_
+#define ANSWERGEN_SUBPROCESS_WIN32_H_
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include "jobs-win32.h"
+#include "subprocess.h"
+
+class Win32Processes : public Processes {
+ public:
+  /// For as long as it lives, Ctrl+C and Ctrl+Break stop the run; copy and
+  /// move never ask before they replace a file.
+  explicit Win32Processes(const JobCalls& calls = JobCalls());
+  ~Win32Processes() override;
+
+  std::string Unfit() const override { return unfit_; }
+  std::optional<int> Start(int id, const Command& command) override;
+  std::optional<int> Start(int id, const Solution& solution) override;
+  std::vector<Exit> Wait(double until) override;
+  bool EndIfRunning(int id) override;
+  void PassOn(int id, StopRequest stop) override;
+  double Now() const override;
+  StopRequest StopRequested() const override;
+  int Stops() const override;
+
+ private:
+  // A program that has been started and not yet taken.
+  struct Program {
+    HANDLE process = nullptr;
+    HANDLE job = nullptr;   // none where the system gave none
+    HANDLE wait = nullptr;  // the wait that posts the main process's end
+    bool apart = false;
+    bool restores_console = false;
+    bool main_ended = false;  // its main process has ended
+    bool empty = false;       // no process of its job is left
+    double ended = 0;
+  };
+
+  // Starts program `id` in the folder (L"" for the working folder).
+  // Returns "" when it runs, or why it could not start with its error code
+  // in *code.
+  std::string Launch(int id, const std::wstring& file, std::wstring line,
+                     const std::wstring& folder, const Streams& streams,
+                     ConsoleUse console, DWORD* code);
+  // A job that ends its processes when it closes and reports to the port,
+  // or nullptr (saying so once) where the system gives none.
+  HANDLE NewJob(int id, const std::string& error_stream);
+  // Notes what a message of the port says. Returns whether it was a stop.
+  bool Note(DWORD message, ULONG_PTR key);
+  // Notes, by asking, the ends whose messages have not come.
+  void AskJobs();
+  // Takes a program whose main process has ended once its job is empty.
+  void TakeIfDone(int id, std::vector<Exit>* exits);
+  static void End(const Program& program);
+
+  JobCalls calls_;
+  HANDLE port_ = nullptr;
+  std::string unfit_;
+  bool warned_ = false;  // that what a program starts may outlive it
+  std::map<int, Program> programs_;
+  DWORD console_mode_ = 0;
+  double frequency_ = 1;
+};
+
+#endif  // ANSWERGEN_SUBPROCESS_WIN32_H_
