@@ -247,6 +247,39 @@ TEST_F(EndToEnd, TimeLimitEndsASolutionThatNeverEnds) {
   }
 }
 
+// Among thousands of tests that end at once, sixteen at a time, one that
+// runs past its limit is ended at it and gets no answer, though the others
+// keep ending all the time it runs; none of them is taken for late.
+TEST_F(EndToEnd, LimitHoldsAmongThousandsOfTests) {
+  std::vector<std::string> inputs(6000, "1 2\n");
+  inputs[9] = "-7 2000\n";
+  MakeTask(inputs);
+  const Result r =
+      Run({"-j", "16", "-t", "0.5", "SUM.PAS", "6000", "1", ".OUT", kQuiet});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "answergen: Test10 got no answer: SUM ran past 0.5 seconds\n"
+            "answergen: 1 of 6000 tests got no answer\n");
+  EXPECT_FALSE(Exists("SUM/Test10/SUM.OUT"));
+  for (int k : {1, 9, 11, 6000})
+    EXPECT_EQ(Read("SUM/" + TestName(k) + "/SUM.OUT"), "3\n") << k;
+  EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
+}
+
+// Solutions that end at once, four at a time under a limit, all answer.
+TEST_F(EndToEnd, InstantSolutionsUnderALimitAreNeverLate) {
+  std::vector<std::string> inputs;
+  for (int k = 1; k <= 40; ++k) inputs.push_back(std::to_string(k) + " 1\n");
+  MakeTask(inputs);
+  const Result r =
+      Run({"-j", "4", "-t", "0.5", "SUM.PAS", "40", "1", ".OUT", kQuiet});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (int k = 1; k <= 40; ++k)
+    EXPECT_EQ(Read("SUM/" + TestName(k) + "/SUM.OUT"),
+              std::to_string(k + 1) + "\n");
+}
+
 TEST_F(EndToEnd, TimesShowARowForEachTestThatRan) {
   MakeTask({"-7 300\n", "", "1 1\n"});
   const Result r = Run({"SUM.PAS", "3", "1", ".OUT", kQuiet, "--times"});

@@ -398,6 +398,24 @@ TEST_F(Faults, UnfitWorkingFolderIsRefusedBeforeAnything) {
   }
 }
 
+// Where the tool cannot be the subreaper of what it starts, what a solution
+// leaves running could outlive the run: it refuses before anything.
+TEST_F(Faults, NoSubreaperIsRefusedBeforeAnything) {
+  MakeTask({"1 2\n"});
+  const Snapshot before = Take();
+  Launch how;
+  how.no_subreaper = true;
+  const Result r = Run({"SUM.PAS", "1", "1", ".OUT", kQuiet}, how);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "answergen: cannot become the subreaper of the programs it "
+            "starts (Invalid argument), so what a solution leaves running "
+            "could outlive the run; no test was touched\n");
+  EXPECT_EQ(Take(), before);
+  EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
+}
+
 // Only what this compile made can answer.
 TEST_F(Faults, ProgramLeftFromBeforeNeverAnswers) {
   MakeTask({"1 2\n", "3 4\n"});

@@ -98,4 +98,46 @@ for _ in $(seq 300); do [ -s "$dir/mode.after" ] && break; sleep 0.1; done
 [ "$(cat "$dir/mode.after")" = "$(cat "$dir/mode.before")" ] ||
   fail "the terminal's mode is '$(cat "$dir/mode.after")' after the run, not '$(cat "$dir/mode.before")'"
 [ -n "$(cat "$dir/mode.before")" ] || fail "the terminal's mode was not read"
-echo "ok: answergen waited for one key, unechoed, in a terminal, also after Ctrl+Z and fg; a raw solution ended at its limit left the terminal's mode"
+# Ctrl+Z while solutions of 1.5 s run under a limit of 3 s, 3.5 s stopped,
+# then fg: the time the run was stopped counts against no limit, nor in
+# --times, one test at a time (the solution stopped by the terminal with the
+# tool) or two at once (in groups of their own, stopped by the tool).
+cat >"$dir/NAP.PAS" <<'PAS'
+uses SysUtils;
+var f: text;
+begin
+  assign(f, 'started'); rewrite(f); close(f);
+  Sleep(1500);
+  assign(f, 'NAP.OUT'); rewrite(f); writeln(f, 'rested'); close(f);
+end.
+PAS
+for n in 1 2; do mkdir -p "$dir/NAP/Test0$n"; echo 1 >"$dir/NAP/Test0$n/NAP.INP"; done
+for jobs in 1 2; do
+  rm -f "$dir/status" "$dir/NAP"/Test0*/NAP.OUT
+  tmux -L "$socket" send-keys -t t "clear" Enter
+  tmux -L "$socket" send-keys -t t "'$tool' -j $jobs -t 3 --times NAP.PAS $jobs 1 .OUT '-v0 -l-' 2>'$dir/nap.err'" Enter
+  for _ in $(seq 300); do
+    [ -n "$(find "$dir" -name started 2>/dev/null)" ] && break
+    sleep 0.1
+  done
+  [ -n "$(find "$dir" -name started 2>/dev/null)" ] || fail "[-j $jobs] the solution did not start"
+  tmux -L "$socket" send-keys -t t C-z
+  screen_has "Stopped" || fail "[-j $jobs] Ctrl+Z did not stop the run"
+  sleep 3.5
+  find "$dir" -name started -delete
+  tmux -L "$socket" send-keys -t t "fg" Enter
+  screen_has "Chuong trinh da hoan thanh. An Enter de tiep tuc..." ||
+    fail "[-j $jobs] the run did not reach its end after fg"
+  tmux -L "$socket" send-keys -t t z
+  for _ in $(seq 100); do running || break; sleep 0.1; done
+  tmux -L "$socket" send-keys -t t "echo \$? >'$dir/status'" Enter
+  for _ in $(seq 300); do [ -s "$dir/status" ] && break; sleep 0.1; done
+  [ "$(cat "$dir/status")" = 0 ] ||
+    fail "[-j $jobs] exit status $(cat "$dir/status"), not 0: $(cat "$dir/nap.err")"
+  [ "$(cat "$dir/NAP/Test01/NAP.OUT")" = rested ] || fail "[-j $jobs] no answer stored"
+  # Each row's wall time is the solution's own, without the 3.5 s stopped.
+  awk '/^Test0/ { if ($2 >= 3) bad = 1; rows++ } END { exit bad || rows == 0 }' "$dir/nap.err" ||
+    fail "[-j $jobs] the time stopped was counted: $(cat "$dir/nap.err")"
+done
+
+echo "ok: answergen waited for one key, unechoed, in a terminal, also after Ctrl+Z and fg; a raw solution ended at its limit left the terminal's mode; a run stopped by Ctrl+Z did not count the pause"

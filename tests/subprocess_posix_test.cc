@@ -110,7 +110,7 @@ TEST_F(SubprocessTest, InheritedIgnoredChildSignalDoesNotHideStatuses) {
 // Programs start with no signal blocked, also after a second set has come
 // and gone.
 TEST_F(SubprocessTest, ProgramsStartWithTheirSignalsUnblocked) {
-  WriteScript("mask.exe", "grep SigBlk /proc/$$/status > mask");
+  WriteScript("mask.exe", "exec grep SigBlk /proc/self/status > mask");
   { PosixProcesses second(disk_); }
   EXPECT_EQ(RunSolution("mask").status, 0);
   EXPECT_EQ(Read("mask"), "SigBlk:\t0000000000000000\n");

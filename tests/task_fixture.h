@@ -5,7 +5,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <stddef.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,8 +98,27 @@ struct Launch {
   std::string path;             // PATH, where not empty
   bool ignore_child = false;    // SIGCHLD ignored, as some parents leave it
   bool ignore_hang_up = false;  // SIGHUP ignored, as under nohup
+  bool no_subreaper = false;    // the system refuses to make it a subreaper
   std::string tag;              // tells apart runs that go on at once
 };
+
+// Makes prctl(PR_SET_CHILD_SUBREAPER) fail with EINVAL for this process and
+// what it runs, as on a kernel without subreapers. Returns whether it could.
+inline bool RefuseSubreaper() {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_prctl, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
+               offsetof(struct seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PR_SET_CHILD_SUBREAPER, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {
+      static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
 
 class TaskFolder : public ::testing::Test {
  protected:
@@ -137,6 +161,7 @@ class TaskFolder : public ::testing::Test {
       if (!how.path.empty()) setenv("PATH", how.path.c_str(), 1);
       if (how.ignore_child) signal(SIGCHLD, SIG_IGN);
       if (how.ignore_hang_up) signal(SIGHUP, SIG_IGN);
+      if (how.no_subreaper && !RefuseSubreaper()) _exit(122);
       dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
       switch (output) {
         case Output::kFile:

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # answergen.exe under wine, with wine's own cmd (del, copy, move) and a
 # stand-in fpc.bat that puts a prebuilt solution in place as P.exe.
-# Usage: answergen_wine_test.sh CASE ANSWERGEN_EXE SOLUTION_EXE PREFIX [COMSPEC_EXE]
+# Usage: answergen_wine_test.sh CASE ANSWERGEN_EXE SOLUTION_EXE PREFIX [HELPER_EXE]
 #   CASE is prefix (make the wine prefix) or one of the cases below;
-#   COMSPEC_EXE is a stand-in for cmd that logs its command lines.
+#   HELPER_EXE is a stand-in for cmd that logs its command lines, or, for
+#   the case processes, the test of the processes without job objects.
 set -u
 case_name=$1
 tool=$2
 solution=$3
 export WINEPREFIX=$4
-comspec=${5:-}
+helper=${5:-}
 export WINEDEBUG=-all
 export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")" && pwd)
@@ -196,7 +197,7 @@ command-lines)
   make_task 'BAI!' "1 2"
   export ANSWERGEN_COMSPEC_LOG=$(winpath "$dir/commands")
   printf '@set COMSPEC=%s\r\n@%s BAI!.PAS 1 1 .OUT ""\r\n' \
-    "$(winpath "$comspec")" "$(winpath "$tool")" >"$dir/run.bat"
+    "$(winpath "$helper")" "$(winpath "$tool")" >"$dir/run.bat"
   (cd "$work" && wine cmd /c "$(winpath "$dir/run.bat")" </dev/null >"$dir/out" 2>"$dir/err")
   status=$?
   expect_status 0
@@ -249,6 +250,74 @@ parallel)
   left=$(ps -eo stat=,args= | awk '$1 !~ /^Z/ && /JOBS\.exe/ && !/awk/')
   [ -z "$left" ] || fail "a solution is left running: $left"
   expect_clean JOBS
+  ;;
+status-ffffffff)
+  # An exit status of 0xFFFFFFFF is a status, not a failure to start.
+  make_task SUM "1 2"
+  FAKE_FPC_FAIL=-1 run SUM.PAS 1 1 .OUT ""
+  expect_status 1
+  grep -q "answergen: the compile failed (status 0xFFFFFFFF)" "$dir/err" ||
+    fail "no compile line with the status: $(cat "$dir/err")"
+  grep -q "cannot be started" "$dir/err" && fail "taken for a failed start: $(cat "$dir/err")"
+  expect_clean SUM
+  ;;
+limit-instant)
+  # Solutions that end at once are never taken for late, four at a time
+  # under a limit, while the other tests' del, copy and move run meanwhile.
+  inputs=()
+  for n in $(seq 40); do inputs+=("$n 1"); done
+  make_task SUM "${inputs[@]}"
+  run -j 4 -t 0.5 SUM.PAS 40 1 .OUT ""
+  expect_status 0
+  for n in $(seq 40); do expect_file "SUM/$(printf 'Test%02d' "$n")/SUM.OUT" $((n + 1)); done
+  grep -q "ran past" "$dir/err" && fail "solutions taken for late: $(grep -c 'ran past' "$dir/err")"
+  expect_clean SUM
+  ;;
+late-child)
+  # A child that writes SUM.OUT 150 ms after its solution ended is ended
+  # with it: never the answer, one test at a time or three at once.
+  for jobs in 1 3; do
+    rm -rf "${work:?}"/*
+    make_task SUM "-4 1" "-4 2" "-4 3" "-4 4" "-4 5" "-4 6"
+    run -j "$jobs" SUM.PAS 6 1 .OUT ""
+    expect_status 0
+    sleep 0.5
+    for n in 1 2 3 4 5 6; do expect_file "SUM/Test0$n/SUM.OUT" "$n"; done
+    expect_clean SUM
+  done
+  ;;
+interrupt)
+  # Ctrl+C in a terminal while a solution runs: the run stops with 130 and
+  # the working files go, one test at a time or three at once.
+  command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+  socket="answergen-wine-$$"
+  for jobs in 1 3; do
+    rm -rf "${work:?}"/* "${work:?}"/.answergen-* "$dir/status"
+    make_task SUM "1 2" "-3 0" "5 6" "7 8"
+    tmux -L "$socket" -f /dev/null new-session -d -s t -x 120 -y 30 \
+      "cd '$work' && wine '$tool' -j $jobs SUM.PAS 4 1 .OUT ''; echo \$? >'$dir/status'; sleep 600"
+    started=
+    for _ in $(seq 600); do
+      started=$(find "$work" -name started 2>/dev/null | head -1)
+      [ -n "$started" ] && break
+      sleep 0.1
+    done
+    [ -n "$started" ] || fail "[-j $jobs] the solution that never ends did not start"
+    tmux -L "$socket" send-keys -t t C-c
+    for _ in $(seq 600); do [ -s "$dir/status" ] && break; sleep 0.1; done
+    tmux -L "$socket" kill-server 2>/dev/null
+    [ "$(cat "$dir/status" 2>/dev/null)" = 130 ] ||
+      fail "[-j $jobs] exit status $(cat "$dir/status" 2>/dev/null), not 130"
+    rm -f "$work/started"
+    expect_clean SUM
+    # One at a time, the test before the stop has its answer.
+    [ "$jobs" = 1 ] && expect_file SUM/Test01/SUM.OUT 3
+    expect_none SUM/Test02/SUM.OUT
+  done
+  ;;
+processes)
+  # Where the system gives no job object, one line says so and the run goes on.
+  (cd "$work" && wine "$helper" </dev/null) || fail "the test of the processes failed"
   ;;
 *)
   echo "unknown case $case_name"

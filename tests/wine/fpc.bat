@@ -1,11 +1,11 @@
 @echo off
 rem A stand-in fpc: "compiles" the last argument by putting the prebuilt
 rem solution in its place as STEM.exe, with a STEM.o. With FAKE_FPC_FAIL set
-rem it fails as a compile with errors would; with FAKE_FPC_NOLINK set it
-rem ends well but makes no program, as fpc -Cn does.
+rem it fails as a compile with errors would, with that status; with
+rem FAKE_FPC_NOLINK set it ends well but makes no program, as fpc -Cn does.
 if defined FAKE_FPC_FAIL (
   echo stand-in fpc: compile failed
-  exit /b 1
+  exit /b %FAKE_FPC_FAIL%
 )
 set "source="
 :next
