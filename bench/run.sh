@@ -7,9 +7,18 @@
 # against xargs -P N over a script that runs each test in a folder of its
 # own; and how soon after its limit a solution that never ends is ended.
 #
+# Then the runner: its idle cost (solutions that sleep 5 s, -t 10: how often
+# answergen wakes and its own processor time); 1000 tiny tests at -j 8
+# against -j 1, beside the launch floor (bench/launch_floor.c: the same
+# program started 1000 times, 1 and 8 at once, and nothing else); how soon
+# after its limit a solution is ended while 6000 instant tests run around it;
+# and, where wine and mingw-w64 are installed, 300 tiny tests of the Windows
+# build at -j 8 against -j 1, beside 48 bare cmd /c exit 1 and 8 at once.
+#
 # Usage: bench/run.sh [TESTS]     (default 1000)
 #   ROUNDS=N      rounds of measurement (default 10)
 #   PAR_ROUNDS=N  rounds of the tests at once (default 3)
+#   WINE_ROUNDS=N rounds of the Windows build's tiny tests (default 2)
 #   BENCH_DIR=D   where the tasks are made (default /dev/shm/answergen-bench:
 #                 in memory, so that the disk's journal flushes, which differ
 #                 from run to run by tens of percent, do not drown the tool's
@@ -21,6 +30,7 @@ set -euo pipefail
 tests=${1:-1000}
 rounds=${ROUNDS:-10}
 par_rounds=${PAR_ROUNDS:-3}
+wine_rounds=${WINE_ROUNDS:-2}
 par_tests=48
 cores=$(nproc)
 jobs=$((cores / 2))
@@ -45,6 +55,7 @@ echo "building answergen (Release) and the floor..."
 cmake -S "$root" -B "$out/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$out/build" --target answergen >/dev/null
 cc -O2 -o "$out/floor" "$root/bench/floor.c"
+cc -O2 -o "$out/launch_floor" "$root/bench/launch_floor.c"
 answergen=$out/build/answergen
 floor=$out/floor
 
@@ -189,10 +200,126 @@ for r in $(seq 5); do
     awk '/^Test01 / {print $2 - 0.5}' >>"$late") || true  # it has no answer
 done
 
-python3 - "$results" "$tests" "$rss_kib" "$jobs" "$late" <<'PY'
+# The idle cost: solutions that sleep 5 s under -t 10, standard error a
+# file. answergen's voluntary context switches (how often it woke) and the
+# processor time it took itself, read from /proc while it waits for its key.
+nap='uses SysUtils;
+var g: text;
+begin
+  Sleep(5000);
+  assign(g, '"'"'SUM.OUT'"'"'); rewrite(g); writeln(g, 1); close(g);
+end.'
+idle=$work/idle.txt
+: >"$idle"
+for case in "1 2" "8 16"; do
+  set -- $case
+  dir=$work/idle-$1
+  rm -rf "$dir"
+  mkdir -p "$dir/SUM"
+  printf '%s\n' "$nap" >"$dir/SUM.PAS"
+  for n in $(seq -f %02g 1 "$2"); do mkdir "$dir/SUM/Test$n"; echo 1 >"$dir/SUM/Test$n/SUM.INP"; done
+  rm -f "$dir/key"
+  mkfifo "$dir/key"
+  echo "measuring the idle cost at -j $1 over $2 tests of 5 s"
+  (cd "$dir" && exec "$answergen" -j "$1" -t 10 SUM.PAS "$2" 1 .OUT "$options" <"$dir/key" >"$dir/out" 2>"$dir/err") &
+  pid=$!
+  exec 3>"$dir/key"
+  start=$(date +%s.%N)
+  until grep -q 'tiep tuc' "$dir/out" 2>/dev/null; do sleep 0.05; done
+  end=$(date +%s.%N)
+  echo "$1 $2 $(awk '/^voluntary_ctxt_switches:/ {print $2}' "/proc/$pid/status") $(awk '{print $1}' "/proc/$pid/schedstat") $start $end" >>"$idle"
+  exec 3>&-
+  wait "$pid" || true
+done
+
+# Tiny tests: the copying solution over 1000 tests at -j 8 and -j 1, and
+# the launch floor of the same program.
+for who in tiny-8 tiny-1 tiny-floor; do make_task "$work/$who" "$tests"; done
+(cd "$work/tiny-floor" && fpc -v0 -l- -oSUM.exe SUM.PAS >/dev/null && cp SUM/Test01/SUM.INP SUM.INP)
+echo "measuring $tests tiny tests at -j 8 and -j 1, $rounds rounds"
+rounds_of tiny "$rounds" \
+  "env -C $work/tiny-8 $answergen -j 8 SUM.PAS $tests 1 .OUT '$options'" \
+  "env -C $work/tiny-1 $answergen -j 1 SUM.PAS $tests 1 .OUT '$options'" \
+  "env -C $work/tiny-floor $out/launch_floor 8 $tests ./SUM.exe" \
+  "env -C $work/tiny-floor $out/launch_floor 1 $tests ./SUM.exe"
+
+# The limit among thousands: test 10 sleeps 2 s under -t 0.5 while 6000
+# instant tests run, 16 at once; how long after its limit it ended.
+many=$work/many
+rm -rf "$many"
+mkdir -p "$many"
+printf '%s\n' 'uses SysUtils;
+var f, g: text; a, b: longint;
+begin
+  assign(f, '"'"'SUM.INP'"'"'); reset(f); read(f, a, b); close(f);
+  if a = 0 then Sleep(2000);
+  assign(g, '"'"'SUM.OUT'"'"'); rewrite(g); writeln(g, a + b); close(g);
+end.' >"$many/SUM.PAS"
+python3 - "$many" <<'MAKE'
+import os, sys
+for n in range(1, 6001):
+    folder = os.path.join(sys.argv[1], "SUM", "Test%02d" % n)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "SUM.INP"), "w") as f:
+        f.write("0 0\n" if n == 10 else "%d 7\n" % n)
+MAKE
+late_many=$work/late-many
+: >"$late_many"
+echo "measuring the limit among 6000 instant tests, 5 rounds"
+for r in $(seq 5); do
+  (cd "$many" && "$answergen" -j 16 -t 0.5 --times SUM.PAS 6000 1 .OUT "$options" </dev/null 2>&1 >/dev/null |
+    awk '/^Test10 / {print $2 - 0.5}' >>"$late_many") || true  # it has no answer
+done
+
+# The Windows build under wine: 300 tiny tests at -j 8 and -j 1 with the
+# stand-in fpc and solution of the wine tests, and 48 bare cmd /c exit.
+wine_rows=$work/wine.txt
+: >"$wine_rows"
+if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  echo "building the Windows build..."
+  cmake -S "$root" -B "$out/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+  cmake --build "$out/windows" --target answergen wine_solution >/dev/null
+  export WINEPREFIX=$out/wineprefix WINEDEBUG=-all
+  [ -d "$WINEPREFIX/drive_c" ] || { wineboot --init >/dev/null 2>&1; wineserver -w; }
+  winpath() { printf 'Z:%s' "${1//\//\\}"; }
+  wine_task=$work/wine
+  rm -rf "$wine_task"
+  mkdir -p "$wine_task/bin" "$wine_task/SUM"
+  cp "$root/tests/wine/fpc.bat" "$wine_task/bin/"
+  echo program >"$wine_task/SUM.PAS"
+  for n in $(seq 1 300); do
+    t=$(printf 'Test%02d' "$n")
+    mkdir "$wine_task/SUM/$t"
+    echo "$n 1" >"$wine_task/SUM/$t/SUM.INP"
+  done
+  export WINEPATH=$(winpath "$wine_task/bin")
+  export ANSWERGEN_SOLUTION=$(winpath "$out/windows/tests/wine/wine_solution.exe")
+  echo "measuring 300 tiny tests of the Windows build at -j 8 and -j 1, $wine_rounds rounds"
+  for r in $(seq "$wine_rounds"); do
+    for j in 8 1; do
+      start=$(date +%s.%N)
+      (cd "$wine_task" && wine "$out/windows/answergen.exe" -j "$j" SUM.PAS 300 1 .OUT "" </dev/null >/dev/null 2>&1)
+      echo "wine-$j $(python3 -c "print($(date +%s.%N) - $start)")" >>"$wine_rows"
+    done
+    for j in 8 1; do
+      start=$(date +%s.%N)
+      seq 48 | xargs -P "$j" -n 1 sh -c 'wine cmd /c exit' >/dev/null 2>&1
+      echo "cmd-$j $(python3 -c "print($(date +%s.%N) - $start)")" >>"$wine_rows"
+    done
+  done
+fi
+
+python3 - "$results" "$tests" "$rss_kib" "$jobs" "$late" "$idle" "$late_many" "$wine_rows" <<'PY'
 import glob, json, statistics, sys
 results, tests, rss_kib = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 jobs, late = int(sys.argv[4]), [float(x) for x in open(sys.argv[5]).read().split()]
+idle = [line.split() for line in open(sys.argv[6]) if line.strip()]
+late_many = [float(x) for x in open(sys.argv[7]).read().split()]
+wine = {}
+for line in open(sys.argv[8]):
+    name, seconds = line.split()
+    wine.setdefault(name, []).append(float(seconds))
 def medians(name):
     runs = {}
     for path in glob.glob(f"{results}/{name}-*.json"):
@@ -222,6 +349,29 @@ rows = [
     ("speed-up of -j %d over -j 1, tests only" % jobs, "%.2f" % ((par_one - compile_time) / (par_tool - compile_time))),
     ("ended after its limit", "%.3f s at most, of 5   (target <= 0.1)" % max(late)),
 ]
+for jobs_text, count, switches, cpu_ns, start, end in idle:
+    seconds = float(end) - float(start)
+    rows.append(("idle, -j %s over %s tests of 5 s, -t 10" % (jobs_text, count),
+                 "%s wakes in %.1f s (%.2f a second), own CPU %.1f ms" %
+                 (switches, seconds, int(switches) / seconds, int(cpu_ns) / 1e6)))
+tiny8, tiny1, floor8, floor1 = medians("tiny")
+rows += [
+    ("answergen -j 8, %d tiny tests" % tests, "%.3f s" % tiny8),
+    ("answergen -j 1, %d tiny tests" % tests, "%.3f s" % tiny1),
+    ("speed-up of -j 8 over -j 1, tiny tests", "%.2f   (target >= 2)" % (tiny1 / tiny8)),
+    ("launch floor, %d runs 8 at once" % tests, "%.3f s" % floor8),
+    ("launch floor, %d runs 1 at a time" % tests, "%.3f s" % floor1),
+    ("launch floor's own speed-up, 8 at once", "%.2f" % (floor1 / floor8)),
+    ("ended after its limit, 6000 tests around", "%.3f s at most, of 5   (target <= 0.1)" % max(late_many)),
+]
+if wine:
+    m = {name: statistics.median(values) for name, values in wine.items()}
+    rows += [
+        ("wine: answergen -j 8, 300 tiny tests", "%.2f s" % m["wine-8"]),
+        ("wine: answergen -j 1, 300 tiny tests", "%.2f s" % m["wine-1"]),
+        ("wine: speed-up of -j 8 over -j 1", "%.2f   (target >= 2)" % (m["wine-1"] / m["wine-8"])),
+        ("wine: 48 cmd /c exit, 1 at a time / 8 at once", "%.2f" % (m["cmd-1"] / m["cmd-8"])),
+    ]
 width = max(len(r[0]) for r in rows)
 print("\nmedians of the rounds:")
 for name, value in rows:

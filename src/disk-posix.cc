@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iterator>
+
 #include "builtins-posix.h"
 #include "names-posix.h"
 #include "write-posix.h"
@@ -116,8 +118,15 @@ LockResult PosixDisk::TryLock(const std::string& problem,
   return LockResult::kTaken;
 }
 
+// The run folder is made too, but holds the private folders rather than
+// running a solution itself.
 bool PosixDisk::InSolutionFolder(const std::string& name) const {
   const std::string path = PosixSeparators(name);
   const size_t slash = path.rfind('/');
-  return slash == std::string::npos || made_.count(path.substr(0, slash)) > 0;
+  if (slash == std::string::npos) return true;
+  const std::string folder = path.substr(0, slash);
+  const auto made = made_.find(folder);
+  if (made == made_.end()) return false;
+  const auto next = std::next(made);
+  return next == made_.end() || next->compare(0, slash + 1, folder + "/") != 0;
 }

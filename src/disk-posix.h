@@ -26,7 +26,8 @@ class PosixDisk : public Disk {
                      std::string* error) override;
 
   /// Returns whether the name is that of a file in a folder a solution runs
-  /// in: the working folder, or one that MakeFolder made.
+  /// in: the working folder, or one that MakeFolder made and that holds no
+  /// other folder it made.
   bool InSolutionFolder(const std::string& name) const;
 
  private:

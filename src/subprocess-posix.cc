@@ -41,7 +41,10 @@ bool OwnsTerminal() {
 }  // namespace
 
 PosixProcesses::PosixProcesses(const PosixDisk& disk, const PosixCalls& calls)
-    : disk_(disk), calls_(calls), signals_(calls_) {
+    : disk_(disk),
+      calls_(calls),
+      signals_(calls_),
+      null_(open("/dev/null", O_RDONLY | O_CLOEXEC)) {
   if (!signals_.failure().empty()) {
     unfit_ = signals_.failure() +
              ", so a stop could leave the working files "
@@ -53,6 +56,10 @@ PosixProcesses::PosixProcesses(const PosixDisk& disk, const PosixCalls& calls)
              strerror(errno) +
              "), so what a solution leaves running could outlive the run";
   }
+}
+
+PosixProcesses::~PosixProcesses() {
+  if (null_ >= 0) close(null_);
 }
 
 std::optional<int> PosixProcesses::Start(int id, const Command& command) {
@@ -101,7 +108,7 @@ int PosixProcesses::Launch(int id, const std::string& file,
   how.folder = PosixSeparators(folder);
   how.own_group = console == ConsoleUse::kApart;
   how.mask = &signals_.start_mask();
-  if (how.own_group) how.input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (how.own_group) how.input = null_;
   how.output = OpenStream(streams.output);
   how.error = OpenStream(streams.error);
   // A program that shares the terminal and is ended (a crt solution at its
@@ -114,7 +121,7 @@ int PosixProcesses::Launch(int id, const std::string& file,
   program.restores_terminal = restores_terminal;
   program.error = streams.error;
   const int error = Spawn(calls_, file, std::move(words), how, &program.pid);
-  for (int fd : {how.input, how.output, how.error})
+  for (int fd : {how.output, how.error})
     if (fd >= 0) close(fd);
   if (error != 0) return error;
   ids_[program.pid] = id;
@@ -168,11 +175,12 @@ std::vector<Exit> PosixProcesses::Reap() {
   }
   if (exits.empty()) return exits;
   // What the ended ones left running goes before their output is looked
-  // at; the running ones' groups stay.
+  // at; the running ones' groups stay, the tool's own among them while a
+  // program that shares the console runs in it.
   std::set<pid_t> running, groups;
   for (const auto& [id, program] : programs_) {
     running.insert(program.pid);
-    if (program.own_group) groups.insert(program.pid);
+    groups.insert(program.own_group ? program.pid : getpgrp());
   }
   for (pid_t group : ended_groups) EndGroup(group);
   EndStrays(running, groups);

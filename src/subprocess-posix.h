@@ -22,6 +22,7 @@ class PosixProcesses : public Processes {
   /// carried out with the disk's names.
   explicit PosixProcesses(const PosixDisk& disk,
                           const PosixCalls& calls = PosixCalls());
+  ~PosixProcesses() override;
 
   std::string Unfit() const override { return unfit_; }
   std::optional<int> Start(int id, const Command& command) override;
@@ -62,6 +63,7 @@ class PosixProcesses : public Processes {
   PosixCalls calls_;
   RunSignals signals_;
   std::string unfit_;
+  int null_;  // the null device, the input of programs apart from the console
   std::map<int, Program> programs_;
   std::map<pid_t, int> ids_;
   double paused_ = 0;        // seconds the run was stopped

@@ -1,6 +1,5 @@
 #include "tree-posix.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -23,29 +22,24 @@ void PauseOneMillisecond() {
   nanosleep(&pause, nullptr);
 }
 
-// The children of this process, as each of its threads lists them.
+// The children of this process. Programs are started by its main thread,
+// and what they leave comes to that thread, the first of the process.
 std::vector<pid_t> Children() {
   std::vector<pid_t> children;
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return children;
-  while (const struct dirent* task = readdir(tasks)) {
-    if (task->d_name[0] == '.') continue;
-    const std::string path =
-        std::string("/proc/self/task/") + task->d_name + "/children";
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0)
-      text.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    const char* at = text.c_str();
-    char* end = nullptr;
-    for (long pid; (pid = strtol(at, &end, 10)) > 0; at = end)
-      children.push_back(static_cast<pid_t>(pid));
-  }
-  closedir(tasks);
+  const std::string path =
+      "/proc/self/task/" + std::to_string(getpid()) + "/children";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return children;
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  const char* at = text.c_str();
+  char* end = nullptr;
+  for (long pid; (pid = strtol(at, &end, 10)) > 0; at = end)
+    children.push_back(static_cast<pid_t>(pid));
   return children;
 }
 
