@@ -7,10 +7,14 @@
 #include <spawn.h>
 #include <sys/prctl.h>
 
+#include "tree-posix.h"
+
 struct PosixCalls {
   /// Makes the process the subreaper of its descendants. Returns 0, or -1
   /// with errno set.
   int (*become_subreaper)() = [] { return prctl(PR_SET_CHILD_SUBREAPER, 1); };
+  /// Lists the children of the process, as Children() does.
+  std::optional<std::vector<pid_t>> (*children)() = Children;
   int (*sigaction)(int, const struct sigaction*,
                    struct sigaction*) = ::sigaction;
   int (*sigprocmask)(int, const sigset_t*, sigset_t*) = ::sigprocmask;

@@ -9,8 +9,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <set>
-
 #include "interpreter-posix.h"
 #include "names-posix.h"
 #include "spawn-posix.h"
@@ -45,6 +43,7 @@ PosixProcesses::PosixProcesses(const PosixDisk& disk, const PosixCalls& calls)
       calls_(calls),
       signals_(calls_),
       null_(open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+  const std::optional<std::vector<pid_t>> children = calls_.children();
   if (!signals_.failure().empty()) {
     unfit_ = signals_.failure() +
              ", so a stop could leave the working files "
@@ -55,6 +54,14 @@ PosixProcesses::PosixProcesses(const PosixDisk& disk, const PosixCalls& calls)
                  "starts (") +
              strerror(errno) +
              "), so what a solution leaves running could outlive the run";
+  } else if (!children) {
+    unfit_ = std::string("cannot list the processes it starts (") +
+             strerror(errno) +
+             "), so what a solution leaves running could outlive the run";
+  } else {
+    // Children it had before it started any, such as one that a shell
+    // started before it became the tool, are none of its programs' leavings.
+    kept_.others.insert(children->begin(), children->end());
   }
 }
 
@@ -129,22 +136,20 @@ int PosixProcesses::Launch(int id, const std::string& file,
   return 0;
 }
 
+// What has come is taken however busy the run is (programs' ends, stops,
+// Ctrl+Z); it sleeps only while nothing has happened.
 std::vector<Exit> PosixProcesses::Wait(double until) {
   std::vector<Exit> exits = Reap();
-  while (exits.empty() && !programs_.empty()) {
-    const int signal = signals_.Wait(until - Now());
+  for (;;) {
+    const bool done = !exits.empty() || Now() >= until;
+    const int signal = signals_.Wait(done ? 0 : until - Now());
+    if (signal == 0) return exits;
     if (signal == SIGTSTP) Pause();
-    exits = Reap();
-    const bool stop = signal != 0 && signal != SIGCHLD && signal != SIGCONT &&
-                      signal != SIGTSTP;
-    if (stop || (signal == 0 && Now() >= until)) break;
+    for (const Exit& exit : Reap()) exits.push_back(exit);
+    const bool stop =
+        signal != SIGCHLD && signal != SIGCONT && signal != SIGTSTP;
+    if (stop) return exits;
   }
-  if (programs_.empty() && exits.empty()) {
-    // Nothing runs: a sleep that only a stop or the time ends.
-    const int signal = signals_.Wait(until - Now());
-    if (signal == SIGTSTP) Pause();
-  }
-  return exits;
 }
 
 std::vector<Exit> PosixProcesses::Reap() {
@@ -168,7 +173,10 @@ std::vector<Exit> PosixProcesses::Reap() {
     }
     if (pid <= 0) break;
     const auto found = ids_.find(pid);
-    if (found == ids_.end()) continue;  // what a program left, ended
+    if (found == ids_.end()) {  // what a program left, or a child from before
+      kept_.others.erase(pid);
+      continue;
+    }
     if (programs_.at(found->second).own_group) ended_groups.push_back(pid);
     exits.push_back(Take(found->second, status, usage));
     ids_.erase(found);
@@ -177,13 +185,12 @@ std::vector<Exit> PosixProcesses::Reap() {
   // What the ended ones left running goes before their output is looked
   // at; the running ones' groups stay, the tool's own among them while a
   // program that shares the console runs in it.
-  std::set<pid_t> running, groups;
+  Kept kept = kept_;
   for (const auto& [id, program] : programs_) {
-    running.insert(program.pid);
-    groups.insert(program.own_group ? program.pid : getpgrp());
+    kept.programs.insert(program.pid);
+    kept.groups.insert(program.own_group ? program.pid : getpgrp());
   }
-  for (pid_t group : ended_groups) EndGroup(group);
-  EndStrays(running, groups);
+  EndLeftovers(ended_groups, kept);
   return exits;
 }
 

@@ -13,6 +13,7 @@
 #include "disk-posix.h"
 #include "signals-posix.h"
 #include "subprocess.h"
+#include "tree-posix.h"
 
 class PosixProcesses : public Processes {
  public:
@@ -66,6 +67,7 @@ class PosixProcesses : public Processes {
   int null_;  // the null device, the input of programs apart from the console
   std::map<int, Program> programs_;
   std::map<pid_t, int> ids_;
+  Kept kept_;                // the children it had before the run
   double paused_ = 0;        // seconds the run was stopped
   std::string here_;         // the working folder, once it is needed
   struct termios terminal_;  // the terminal's mode before a program shared it

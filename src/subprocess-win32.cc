@@ -14,6 +14,9 @@ namespace {
 constexpr DWORD kMainEnded = 0x10000;
 constexpr ULONG_PTR kStopKey = 0;
 
+// How often the jobs being emptied are asked whether they are.
+constexpr double kAskEvery = 0.05;
+
 HANDLE g_port = nullptr;
 volatile LONG g_stop = 0;  // a StopRequest
 volatile LONG g_stops = 0;
@@ -234,15 +237,17 @@ HANDLE Win32Processes::NewJob(int id, const std::string& error_stream) {
 }
 
 // Delivery to the port is not guaranteed: where a wait passes its time, and
-// often while a job is being emptied, the processes are asked as well.
+// every 50 ms while a job is being emptied whatever else comes, the
+// processes are asked as well.
 std::vector<Exit> Win32Processes::Wait(double until) {
   std::vector<Exit> exits;
   for (;;) {
-    double seconds = until - Now();
-    if (std::any_of(programs_.begin(), programs_.end(), [](const auto& one) {
+    const bool emptying =
+        std::any_of(programs_.begin(), programs_.end(), [](const auto& one) {
           return one.second.main_ended && !one.second.empty;
-        }))
-      seconds = std::min(seconds, 0.05);
+        });
+    double seconds = until - Now();
+    if (emptying) seconds = std::min(seconds, asked_ + kAskEvery - Now());
     const DWORD timeout = seconds <= 0 ? 0
                           : seconds > 1e5
                               ? 100000000
@@ -251,15 +256,15 @@ std::vector<Exit> Win32Processes::Wait(double until) {
     ULONG_PTR key = 0;
     OVERLAPPED* overlapped = nullptr;
     bool stop = false;
-    if (GetQueuedCompletionStatus(port_, &message, &key, &overlapped,
-                                  timeout)) {
+    const bool got =
+        GetQueuedCompletionStatus(port_, &message, &key, &overlapped, timeout);
+    if (got) {
       stop = Note(message, key);
       // Whatever else has come is taken with it.
       while (GetQueuedCompletionStatus(port_, &message, &key, &overlapped, 0))
         stop = Note(message, key) || stop;
-    } else {
-      AskJobs();
     }
+    if (!got || (emptying && Now() >= asked_ + kAskEvery)) AskJobs();
     for (auto it = programs_.begin(); it != programs_.end();)
       TakeIfDone((it++)->first, &exits);
     if (!exits.empty() || stop || Now() >= until) return exits;
@@ -282,18 +287,23 @@ bool Win32Processes::Note(DWORD message, ULONG_PTR key) {
   return false;
 }
 
+// A job that is being emptied is ended again, in case a process of it was
+// starting when it was ended.
 void Win32Processes::AskJobs() {
+  asked_ = Now();
   for (auto& [id, program] : programs_) {
     if (!program.main_ended &&
         WaitForSingleObject(program.process, 0) == WAIT_OBJECT_0)
       Note(kMainEnded, static_cast<ULONG_PTR>(id));
+    if (!program.main_ended || !program.job || program.empty) continue;
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
-    if (program.main_ended && program.job && !program.empty &&
-        QueryInformationJobObject(program.job,
+    if (QueryInformationJobObject(program.job,
                                   JobObjectBasicAccountingInformation,
                                   &accounting, sizeof accounting, nullptr) &&
         accounting.ActiveProcesses == 0)
       program.empty = true;
+    else
+      TerminateJobObject(program.job, 0);
   }
 }
 

@@ -66,6 +66,7 @@ class Win32Processes : public Processes {
   std::map<int, Program> programs_;
   DWORD console_mode_ = 0;
   double frequency_ = 1;
+  double asked_ = 0;  // when the jobs were last asked
 };
 
 #endif  // ANSWERGEN_SUBPROCESS_WIN32_H_

@@ -23,6 +23,7 @@ class SystemSubprocessSet : public SubprocessSet {
   int Add(const Command& command) override {
     const int id = next_id_++;
     const double started = processes_.Now();
+    PassOnANewStop(started);
     Book(id, started, processes_.Start(id, command), kNever);
     return id;
   }
@@ -30,6 +31,7 @@ class SystemSubprocessSet : public SubprocessSet {
   int Add(const Solution& solution) override {
     const int id = next_id_++;
     const double started = processes_.Now();
+    PassOnANewStop(started);
     const double deadline =
         solution.time_limit > 0 ? started + solution.time_limit : kNever;
     Book(id, started, processes_.Start(id, solution), deadline);
@@ -47,7 +49,8 @@ class SystemSubprocessSet : public SubprocessSet {
     for (const Exit& exit : processes_.Wait(until)) Take(exit);
     const double now = processes_.Now();
     EndThoseAtTheirLimit(now);
-    PassOnTheStop(now);
+    PassOnANewStop(now);
+    EndThoseDeafToTheStop(now);
   }
 
   std::optional<Finished> NextFinished() override {
@@ -106,22 +109,26 @@ class SystemSubprocessSet : public SubprocessSet {
     }
   }
 
-  // A stop is passed on once, to every program that runs then; those that
-  // have not ended a second later, or at the next stop, are ended. What
-  // starts after the stop (the clean-up) is not stopped.
-  void PassOnTheStop(double now) {
+  // A stop is passed on once, to every program that runs when it is seen:
+  // before any program starts after it (the clean-up), which it does not
+  // stop.
+  void PassOnANewStop(double now) {
     const StopRequest stop = processes_.StopRequested();
-    if (stop == StopRequest::kNone) return;
-    if (!stop_passed_) {
-      stop_passed_ = true;
-      stops_then_ = processes_.Stops();
-      kill_at_ = now + kStopGrace;
-      for (auto& [id, program] : running_) {
-        program.stop_passed = true;
-        processes_.PassOn(id, stop);
-      }
+    if (stop == StopRequest::kNone || stop_passed_) return;
+    stop_passed_ = true;
+    stops_then_ = processes_.Stops();
+    kill_at_ = now + kStopGrace;
+    for (auto& [id, program] : running_) {
+      program.stop_passed = true;
+      processes_.PassOn(id, stop);
     }
-    if (now < kill_at_ && processes_.Stops() <= stops_then_) return;
+  }
+
+  // Those it was passed to that have not ended a second later, or at the
+  // next stop, are ended.
+  void EndThoseDeafToTheStop(double now) {
+    if (!stop_passed_ || (now < kill_at_ && processes_.Stops() <= stops_then_))
+      return;
     for (auto& [id, program] : running_) {
       if (!program.stop_passed || program.ended) continue;
       processes_.EndIfRunning(id);

@@ -9,33 +9,50 @@
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
-// How long a killed process may take to die before it is left alone (one in
-// the kernel's uninterruptible sleep cannot die until that ends).
-constexpr int kPatienceMilliseconds = 2000;
+// How long killed processes may take to die before they are left alone.
+constexpr double kPatience = 2;
 
+double Seconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) +
+         static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A pause that leaves the signals where they are, so that a program's end
+// still wakes the wait that comes after.
 void PauseOneMillisecond() {
   struct timespec pause = {0, 1000000};
   nanosleep(&pause, nullptr);
 }
 
-// The children of this process. Programs are started by its main thread,
-// and what they leave comes to that thread, the first of the process.
-std::vector<pid_t> Children() {
-  std::vector<pid_t> children;
+// Reaps, without waiting, the children of this process that have ended
+// among those that `which` names for waitpid (a pid, or minus a group).
+void ReapEnded(pid_t which) {
+  int status;
+  while (waitpid(which, &status, WNOHANG) > 0) {
+  }
+}
+
+}  // namespace
+
+// Programs are started by the main thread, and what they leave comes to
+// that thread, the first of the process.
+std::optional<std::vector<pid_t>> Children() {
   const std::string path =
       "/proc/self/task/" + std::to_string(getpid()) + "/children";
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return children;
+  if (fd < 0) return std::nullopt;
   std::string text;
   char buffer[4096];
   ssize_t n;
   while ((n = read(fd, buffer, sizeof buffer)) > 0)
     text.append(buffer, static_cast<size_t>(n));
   close(fd);
+  std::vector<pid_t> children;
   const char* at = text.c_str();
   char* end = nullptr;
   for (long pid; (pid = strtol(at, &end, 10)) > 0; at = end)
@@ -43,41 +60,36 @@ std::vector<pid_t> Children() {
   return children;
 }
 
-}  // namespace
-
-void EndGroup(pid_t group) {
-  if (kill(-group, SIGKILL) != 0) return;  // nothing is left of it
-  for (int waited = 0; waited < kPatienceMilliseconds;) {
-    int status;
-    const pid_t reaped = waitpid(-group, &status, WNOHANG);
-    if (reaped > 0 || (reaped < 0 && errno == EINTR)) continue;
-    if (kill(-group, SIGKILL) != 0) return;  // all of it is reaped
-    // Some are dying, or on their way to this process.
-    PauseOneMillisecond();
-    ++waited;
-  }
-}
-
-void EndStrays(const std::set<pid_t>& running, const std::set<pid_t>& groups) {
-  // Where nothing runs, any child at all is a stray; none is the usual case.
+void EndLeftovers(const std::vector<pid_t>& ended_groups, const Kept& kept) {
+  // Where nothing runs or was there before, a child at all is a stray; none
+  // is the usual case.
   int status;
-  if (running.empty() && waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD)
+  const bool alone = kept.programs.empty() && kept.others.empty();
+  if (alone && ended_groups.empty() && waitpid(-1, &status, WNOHANG) < 0 &&
+      errno == ECHILD)
     return;
-  for (int waited = 0; waited < kPatienceMilliseconds;) {
-    std::vector<pid_t> strays;
-    for (pid_t child : Children())
-      if (!running.count(child) && !groups.count(getpgid(child)))
-        strays.push_back(child);
-    if (strays.empty()) {
-      // One may be on its way here, reparented from a stray that died.
-      if (!running.empty() || waitpid(-1, &status, WNOHANG) < 0) return;
-      PauseOneMillisecond();
-      ++waited;
-      continue;
+  const double give_up = Seconds() + kPatience;
+  for (;;) {
+    bool left = false;
+    for (pid_t group : ended_groups) {
+      if (kill(-group, SIGKILL) != 0) continue;  // nothing is left of it
+      left = true;
+      ReapEnded(-group);
     }
-    for (pid_t stray : strays) kill(stray, SIGKILL);
-    for (pid_t stray : strays)
-      while (waitpid(stray, &status, 0) < 0 && errno == EINTR) {
-      }
+    for (pid_t child : Children().value_or(std::vector<pid_t>())) {
+      if (kept.programs.count(child) || kept.others.count(child) ||
+          kept.groups.count(getpgid(child)))
+        continue;
+      left = true;
+      kill(child, SIGKILL);
+      ReapEnded(child);
+    }
+    if (alone) {
+      ReapEnded(-1);
+      // One may be on its way here, reparented from a stray that died.
+      left = left || waitpid(-1, &status, WNOHANG) == 0;
+    }
+    if (!left || Seconds() >= give_up) return;
+    PauseOneMillisecond();
   }
 }

@@ -6,16 +6,27 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <set>
+#include <vector>
 
-/// Kills every process of the group and reaps those that come to this
-/// process, until none is left (or a bounded time has passed, where one
-/// cannot die). Returns once the group is gone.
-void EndGroup(pid_t group);
+/// What is not a stray among the children of this process: the programs
+/// that run, their process groups, and the children it had before the run.
+struct Kept {
+  std::set<pid_t> programs;
+  std::set<pid_t> groups;
+  std::set<pid_t> others;
+};
 
-/// Kills and reaps, until none is left, the children of this process that
-/// are neither running programs nor in a running program's group: what an
-/// ended program left behind, or its children that left its group.
-void EndStrays(const std::set<pid_t>& running, const std::set<pid_t>& groups);
+/// Returns the children of this process, or nothing when the system does
+/// not list them.
+std::optional<std::vector<pid_t>> Children();
+
+/// Kills every process of the ended programs' groups, and every child of
+/// this process that is not kept (what an ended program left behind, or its
+/// children that left its group), and reaps those that come to this
+/// process, until none is left or a bounded time has passed (a process in
+/// the kernel's uninterruptible sleep cannot die until that ends).
+void EndLeftovers(const std::vector<pid_t>& ended_groups, const Kept& kept);
 
 #endif  // ANSWERGEN_TREE_POSIX_H_

@@ -416,6 +416,24 @@ TEST_F(Faults, NoSubreaperIsRefusedBeforeAnything) {
   EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
 }
 
+// A child that the tool had before the run (a shell's "helper & exec
+// answergen") is none of the programs' leavings: it is not ended.
+TEST_F(Faults, ChildFromBeforeTheRunIsLeftAlone) {
+  for (const char* jobs : {"-j1", "-j2"}) {
+    SCOPED_TRACE(jobs);
+    MakeTask({"1 2\n", "3 4\n"});
+    Launch how;
+    how.child_before = true;
+    const Result r = Run({jobs, "SUM.PAS", "2", "1", ".OUT", kQuiet}, how);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const pid_t child =
+        static_cast<pid_t>(std::stol(ReadFile(root_ / ".child")));
+    EXPECT_EQ(kill(child, 0), 0) << "the child from before was ended";
+    kill(child, SIGKILL);
+    fs::remove(root_ / ".child");
+  }
+}
+
 // Only what this compile made can answer.
 TEST_F(Faults, ProgramLeftFromBeforeNeverAnswers) {
   MakeTask({"1 2\n", "3 4\n"});

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
@@ -105,6 +106,27 @@ TEST_F(SubprocessTest, InheritedIgnoredChildSignalDoesNotHideStatuses) {
     EXPECT_EQ(RunToEnd(*programs, three).status, 3);
   }
   sigaction(SIGCHLD, &old, nullptr);
+}
+
+// A stop that comes while programs keep ending is taken at once: the end
+// that is there to be taken does not hide it.
+TEST_F(SubprocessTest, StopIsTakenWhileEndsKeepComing) {
+  WriteScript("quick.exe", "exit 0");
+  PosixProcesses processes(disk_);
+  const std::unique_ptr<SubprocessSet> programs = NewSubprocessSet(processes);
+  Solution quick;
+  quick.name = "quick";
+  quick.console = ConsoleUse::kApart;
+  const int id = programs->Add(quick);
+  // It has ended, and waits to be taken, when the stop comes.
+  siginfo_t info;
+  ASSERT_EQ(waitid(P_ALL, 0, &info, WEXITED | WNOWAIT), 0);
+  kill(getpid(), SIGTERM);
+  programs->DoWork();
+  EXPECT_EQ(programs->StopRequested(), StopRequest::kTerminate);
+  const std::optional<Finished> finished = programs->NextFinished();
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->id, id);
 }
 
 // Programs start with no signal blocked, also after a second set has come
@@ -261,6 +283,14 @@ TEST_F(SubprocessTest, EveryCallThePromiseRestsOnIsChecked) {
          };
        },
        "subreaper"},
+      {"the list of children",
+       [](PosixCalls& calls) {
+         calls.children = []() -> std::optional<std::vector<pid_t>> {
+           errno = ENOENT;
+           return std::nullopt;
+         };
+       },
+       "cannot list"},
       {"sigaction",
        [](PosixCalls& calls) {
          calls.sigaction = [](int, const struct sigaction* set,

@@ -221,6 +221,25 @@ TEST_F(SubprocessSetTest, StopIsPassedOnOnceThenEndsTheDeaf) {
   }
 }
 
+// A stop that another thread noted (Ctrl+C on Windows) before the set saw
+// it is passed on before the next program starts: the clean-up is not
+// stopped.
+TEST_F(SubprocessSetTest, CleanUpStartedAfterAStopIsNotStopped) {
+  const int running = set->Add(Text("deaf 30"));
+  processes.stop = StopRequest::kInterrupt;
+  processes.stops = 1;
+  const int clean_up = set->Add(Text("0.5"));
+  EXPECT_EQ(processes.passed, std::vector<int>{running});
+  std::map<int, Outcome> taken;
+  while (taken.size() < 2) {
+    set->DoWork();
+    for (const auto& [id, outcome] : TakeAll(*set)) taken[id] = outcome;
+  }
+  EXPECT_EQ(processes.passed, std::vector<int>{running});
+  EXPECT_FALSE(processes.ended.count(clean_up));
+  EXPECT_EQ(processes.ended.count(running), 1u);
+}
+
 TEST_F(SubprocessSetTest, IdleWaitSleepsOnlyWithATimeout) {
   set->DoWork();
   EXPECT_EQ(processes.waits, 0);

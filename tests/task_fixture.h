@@ -99,6 +99,7 @@ struct Launch {
   bool ignore_child = false;    // SIGCHLD ignored, as some parents leave it
   bool ignore_hang_up = false;  // SIGHUP ignored, as under nohup
   bool no_subreaper = false;    // the system refuses to make it a subreaper
+  bool child_before = false;    // it has a child of its own when it starts
   std::string tag;              // tells apart runs that go on at once
 };
 
@@ -162,6 +163,16 @@ class TaskFolder : public ::testing::Test {
       if (how.ignore_child) signal(SIGCHLD, SIG_IGN);
       if (how.ignore_hang_up) signal(SIGHUP, SIG_IGN);
       if (how.no_subreaper && !RefuseSubreaper()) _exit(122);
+      if (how.child_before && fork() == 0) {
+        // As a shell's "sleep 30 & exec answergen" leaves it.
+        const std::string own = std::to_string(getpid());
+        const int file = open((root_ / ".child").c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (write(file, own.data(), own.size()) < 0) _exit(123);
+        close(file);
+        execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+        _exit(124);
+      }
       dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
       switch (output) {
         case Output::kFile:
