@@ -299,7 +299,8 @@ if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/n
   for r in $(seq "$wine_rounds"); do
     for j in 8 1; do
       start=$(date +%s.%N)
-      (cd "$wine_task" && wine "$out/windows/answergen.exe" -j "$j" SUM.PAS 300 1 .OUT "" </dev/null >/dev/null 2>&1)
+      (cd "$wine_task" && wine "$out/windows/answergen.exe" -j "$j" SUM.PAS 300 1 .OUT "" </dev/null >/dev/null 2>"$work/wine.err") ||
+        { echo "bench: a run of the Windows build at -j $j did not answer every test:" >&2; cat "$work/wine.err" >&2; }
       echo "wine-$j $(python3 -c "print($(date +%s.%N) - $start)")" >>"$wine_rows"
     done
     for j in 8 1; do
