@@ -44,20 +44,17 @@ PosixProcesses::PosixProcesses(const PosixDisk& disk, const PosixCalls& calls)
       signals_(calls_),
       null_(open("/dev/null", O_RDONLY | O_CLOEXEC)) {
   const std::optional<std::vector<pid_t>> children = calls_.children();
+  const std::string unlisted = strerror(errno);
+  const std::string outlives =
+      "), so what a solution leaves running could outlive the run";
   if (!signals_.failure().empty()) {
-    unfit_ = signals_.failure() +
-             ", so a stop could leave the working files "
-             "behind";
+    unfit_ = signals_.failure() + ", so a stop could leave the working " +
+             "files behind";
   } else if (calls_.become_subreaper() != 0) {
-    unfit_ = std::string(
-                 "cannot become the subreaper of the programs it "
-                 "starts (") +
-             strerror(errno) +
-             "), so what a solution leaves running could outlive the run";
+    unfit_ = "cannot become the subreaper of the programs it starts (" +
+             std::string(strerror(errno)) + outlives;
   } else if (!children) {
-    unfit_ = std::string("cannot list the processes it starts (") +
-             strerror(errno) +
-             "), so what a solution leaves running could outlive the run";
+    unfit_ = "cannot list the processes it starts (" + unlisted + outlives;
   } else {
     // Children it had before it started any, such as one that a shell
     // started before it became the tool, are none of its programs' leavings.
@@ -118,6 +115,14 @@ int PosixProcesses::Launch(int id, const std::string& file,
   if (how.own_group) how.input = null_;
   how.output = OpenStream(streams.output);
   how.error = OpenStream(streams.error);
+  // Without its files, what it writes would go to the tool's own streams.
+  if ((!streams.output.empty() && how.output < 0) ||
+      (!streams.error.empty() && how.error < 0)) {
+    const int error = errno;
+    for (int fd : {how.output, how.error})
+      if (fd >= 0) close(fd);
+    return error;
+  }
   // A program that shares the terminal and is ended (a crt solution at its
   // limit, say) leaves it in the mode the tool found it in.
   const bool restores_terminal = !how.own_group && OwnsTerminal() &&
@@ -136,19 +141,23 @@ int PosixProcesses::Launch(int id, const std::string& file,
   return 0;
 }
 
-// What has come is taken however busy the run is (programs' ends, stops,
-// Ctrl+Z); it sleeps only while nothing has happened.
+// Each wait takes the signals that have come, however busy the run is:
+// every end brings a SIGCHLD, and Linux hands out pending signals lowest
+// number first, so a stop (SIGHUP, SIGINT, SIGQUIT, SIGTERM) is taken before
+// the SIGCHLD of an end that came with it. It sleeps only while nothing has
+// happened.
 std::vector<Exit> PosixProcesses::Wait(double until) {
-  std::vector<Exit> exits = Reap();
+  std::vector<Exit> exits;
   for (;;) {
-    const bool done = !exits.empty() || Now() >= until;
-    const int signal = signals_.Wait(done ? 0 : until - Now());
+    const double now = Now();
+    const int signal =
+        signals_.Wait(exits.empty() && now < until ? until - now : 0);
     if (signal == 0) return exits;
     if (signal == SIGTSTP) Pause();
     for (const Exit& exit : Reap()) exits.push_back(exit);
     const bool stop =
         signal != SIGCHLD && signal != SIGCONT && signal != SIGTSTP;
-    if (stop) return exits;
+    if (stop || (signal == SIGCHLD && !exits.empty())) return exits;
   }
 }
 
@@ -159,9 +168,12 @@ std::vector<Exit> PosixProcesses::Reap() {
     int status;
     struct rusage usage;
     const pid_t pid = wait4(-1, &status, WNOHANG, &usage);
-    if (pid < 0 && errno == EINTR) continue;
-    if (pid < 0 && errno == ECHILD && !programs_.empty()) {
-      // Taken by someone else: nothing tells how they went.
+    const int error = errno;
+    if (pid < 0 && error == EINTR) continue;
+    if (pid < 0 && error == ECHILD) {
+      // No child is left, nor anything the ended ones started. Programs
+      // that were running were taken by someone else: nothing tells how
+      // they went.
       for (const auto& [id, program] : programs_) {
         ReportTo(program.error,
                  "'" + program.name +
@@ -170,6 +182,7 @@ std::vector<Exit> PosixProcesses::Reap() {
       }
       programs_.clear();
       ids_.clear();
+      return exits;
     }
     if (pid <= 0) break;
     const auto found = ids_.find(pid);

@@ -73,12 +73,17 @@ class Handles {
   HANDLE input() const { return input_; }
   HANDLE output() const { return output_; }
   HANDLE error() const { return error_; }
+  // Returns why a file could not be opened, or "".
+  const std::string& failure() const { return failure_; }
 
  private:
   HANDLE Own(HANDLE handle) {
+    if (handle == INVALID_HANDLE_VALUE && failure_.empty())
+      failure_ = LastErrorText();
     owned_.push_back(handle);
     return handle;
   }
+  std::string failure_;
   HANDLE input_, output_, error_;
   std::vector<HANDLE> owned_;
 };
@@ -159,6 +164,10 @@ std::string Win32Processes::Launch(int id, const std::wstring& file,
   Program program;
   program.apart = console == ConsoleUse::kApart;
   const Handles handles(streams, console);
+  if (!handles.failure().empty()) {
+    *code = ERROR_OPEN_FAILED;
+    return handles.failure();
+  }
   // A program that changes the console's mode, as Pascal's crt unit does,
   // and is ended leaves it as the tool found it.
   program.restores_console =
