@@ -17,6 +17,9 @@ constexpr ULONG_PTR kStopKey = 0;
 // How often the jobs being emptied are asked whether they are.
 constexpr double kAskEvery = 0.05;
 
+// How many times a start that failed for no lasting reason is tried.
+constexpr int kStartTries = 3;
+
 HANDLE g_port = nullptr;
 volatile LONG g_stop = 0;  // a StopRequest
 volatile LONG g_stops = 0;
@@ -94,7 +97,7 @@ bool NotFound(DWORD error) {
 
 }  // namespace
 
-Win32Processes::Win32Processes(const JobCalls& calls) : calls_(calls) {
+Win32Processes::Win32Processes(const Win32Calls& calls) : calls_(calls) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   frequency_ = static_cast<double>(frequency.QuadPart);
@@ -183,11 +186,17 @@ std::string Win32Processes::Launch(int id, const std::wstring& file,
   // Ctrl+C does not reach a program in a process group of its own.
   const DWORD flags =
       CREATE_SUSPENDED | (program.apart ? CREATE_NEW_PROCESS_GROUP : 0);
-  if (!CreateProcessW(file.c_str(), &line[0], nullptr, nullptr, TRUE, flags,
-                      nullptr, folder.empty() ? nullptr : folder.c_str(),
-                      &startup, &started)) {
+  // A start can fail with ERROR_INTERNAL_ERROR for no lasting reason
+  // (wine's does about once in 2000 while several start at once): it is
+  // tried again.
+  for (int tries = 1;; ++tries) {
+    if (calls_.create_process(
+            file.c_str(), &line[0], nullptr, nullptr, TRUE, flags, nullptr,
+            folder.empty() ? nullptr : folder.c_str(), &startup, &started))
+      break;
     *code = GetLastError();
-    return LastErrorText();
+    if (*code != ERROR_INTERNAL_ERROR || tries == kStartTries)
+      return LastErrorText();
   }
   program.process = started.hProcess;
   program.job = NewJob(id, streams.error);

@@ -9,14 +9,14 @@
 #include <map>
 #include <string>
 
-#include "jobs-win32.h"
+#include "calls-win32.h"
 #include "subprocess.h"
 
 class Win32Processes : public Processes {
  public:
   /// For as long as it lives, Ctrl+C and Ctrl+Break stop the run; copy and
   /// move never ask before they replace a file.
-  explicit Win32Processes(const JobCalls& calls = JobCalls());
+  explicit Win32Processes(const Win32Calls& calls = Win32Calls());
   ~Win32Processes() override;
 
   std::string Unfit() const override { return unfit_; }
@@ -59,7 +59,7 @@ class Win32Processes : public Processes {
   void TakeIfDone(int id, std::vector<Exit>* exits);
   static void End(const Program& program);
 
-  JobCalls calls_;
+  Win32Calls calls_;
   HANDLE port_ = nullptr;
   std::string unfit_;
   bool warned_ = false;  // that what a program starts may outlive it

@@ -1,7 +1,9 @@
 // The processes of a run on Windows where the system gives a program no job
 // object (Windows 7 inside another program's job): one line says that what
 // it starts may outlive it, once a run, and the run goes on. Each call is
-// made to fail in turn. Run in an empty folder; ends with 1 on a failure.
+// made to fail in turn. And a start that fails with ERROR_INTERNAL_ERROR,
+// as wine's does now and then, is tried again. Run in an empty folder; ends
+// with 1 on a failure.
 #include <stdio.h>
 
 #include <fstream>
@@ -29,32 +31,62 @@ int Count(const std::string& text, const std::string& part) {
 
 }  // namespace
 
+// Fails the first start of each two with ERROR_INTERNAL_ERROR.
+BOOL WINAPI StartOnSecondTry(LPCWSTR file, LPWSTR line,
+                             LPSECURITY_ATTRIBUTES process,
+                             LPSECURITY_ATTRIBUTES thread, BOOL inherit,
+                             DWORD flags, LPVOID environment, LPCWSTR folder,
+                             LPSTARTUPINFOW startup,
+                             LPPROCESS_INFORMATION started) {
+  static int tries = 0;
+  if (++tries % 2 == 1) {
+    SetLastError(ERROR_INTERNAL_ERROR);
+    return FALSE;
+  }
+  return CreateProcessW(file, line, process, thread, inherit, flags,
+                        environment, folder, startup, started);
+}
+
 int wmain() {
+  int failures = 0;
+  {
+    Win32Calls calls;
+    calls.create_process = StartOnSecondTry;
+    Win32Processes processes(calls);
+    const std::unique_ptr<SubprocessSet> programs = NewSubprocessSet(processes);
+    Command command;
+    command.text = "exit 5";
+    const int status = RunToEnd(*programs, command).status;
+    if (status != 5) {
+      printf("FAIL [ERROR_INTERNAL_ERROR]: status %d, not 5\n", status);
+      ++failures;
+    }
+  }
   const struct {
     const char* call;
-    JobCalls calls;
+    Win32Calls calls;
   } cases[] = {
       {"CreateJobObjectW",
-       {[](LPSECURITY_ATTRIBUTES, LPCWSTR) -> HANDLE {
+       {CreateProcessW,
+        [](LPSECURITY_ATTRIBUTES, LPCWSTR) -> HANDLE {
           SetLastError(ERROR_ACCESS_DENIED);
           return nullptr;
         },
         SetInformationJobObject, AssignProcessToJobObject}},
       {"SetInformationJobObject",
-       {CreateJobObjectW,
+       {CreateProcessW, CreateJobObjectW,
         [](HANDLE, JOBOBJECTINFOCLASS, LPVOID, DWORD) -> BOOL {
           SetLastError(ERROR_INVALID_PARAMETER);
           return FALSE;
         },
         AssignProcessToJobObject}},
       {"AssignProcessToJobObject",
-       {CreateJobObjectW, SetInformationJobObject,
+       {CreateProcessW, CreateJobObjectW, SetInformationJobObject,
         [](HANDLE, HANDLE) -> BOOL {
           SetLastError(ERROR_ACCESS_DENIED);
           return FALSE;
         }}},
   };
-  int failures = 0;
   for (const auto& c : cases) {
     DeleteFileW(L"err.txt");
     Win32Processes processes(c.calls);
