@@ -30,19 +30,14 @@ std::string Describe(int signal) {
          (name ? " (" + std::string(name) + ")" : "");
 }
 
-// Whether the tool has the terminal, so that a program that shares it may
-// change its mode.
-bool OwnsTerminal() {
-  return isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
-}
-
 }  // namespace
 
 PosixProcesses::PosixProcesses(const PosixDisk& disk, const PosixCalls& calls)
     : disk_(disk),
       calls_(calls),
       signals_(calls_),
-      null_(open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+      null_(open("/dev/null", O_RDONLY | O_CLOEXEC)),
+      terminal_input_(isatty(STDIN_FILENO)) {
   const std::optional<std::vector<pid_t>> children = calls_.children();
   const std::string unlisted = strerror(errno);
   const std::string outlives =
@@ -261,6 +256,10 @@ void PosixProcesses::PassOn(int id, StopRequest) {
 }
 
 double PosixProcesses::Now() const { return Monotonic() - paused_; }
+
+bool PosixProcesses::OwnsTerminal() const {
+  return terminal_input_ && tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
 
 void PosixProcesses::Pause() {
   const double stopped = Monotonic();

@@ -59,12 +59,16 @@ class PosixProcesses : public Processes {
   void Pause();
   // The path of a name in the working folder from another folder.
   std::string FromElsewhere(const std::string& name);
+  // Whether the tool has the terminal, so that a program that shares it may
+  // change its mode.
+  bool OwnsTerminal() const;
 
   const PosixDisk& disk_;
   PosixCalls calls_;
   RunSignals signals_;
   std::string unfit_;
   int null_;  // the null device, the input of programs apart from the console
+  bool terminal_input_;  // whether standard input is a terminal
   std::map<int, Program> programs_;
   std::map<pid_t, int> ids_;
   Kept kept_;                // the children it had before the run
