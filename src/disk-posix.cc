@@ -13,12 +13,12 @@
 #include "names-posix.h"
 #include "write-posix.h"
 
-namespace {
-
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+namespace {
 
 // The folder a Windows name means: as written, else found ignoring case.
 std::optional<std::string> FindFolder(const std::string& name) {

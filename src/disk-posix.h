@@ -35,6 +35,9 @@ class PosixDisk : public Disk {
   std::set<std::string> made_;
 };
 
+/// Returns whether a POSIX path is a regular file, links followed.
+bool IsRegularFile(const std::string& path);
+
 /// Returns the regular file a Windows name means, links followed: as
 /// written, else found ignoring case; nothing where there is none.
 std::optional<std::string> FindFile(const std::string& name);

@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ascii.h"
@@ -13,11 +12,6 @@
 #include "write-posix.h"
 
 namespace {
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // The folders a program is looked for in: PATH, or the system's default
 // path where PATH is not set.

@@ -246,7 +246,7 @@ bool PosixProcesses::EndIfRunning(int id) {
 }
 
 // A stopped program cannot act on the signal: it is continued as well.
-void PosixProcesses::PassOn(int id, StopRequest) {
+void PosixProcesses::PassOn(int id) {
   const auto found = programs_.find(id);
   if (found == programs_.end()) return;
   const Program& program = found->second;

@@ -376,7 +376,7 @@ void Win32Processes::End(const Program& program) {
 
 // Ctrl+C has reached the programs that share the console; the others are
 // ended, as it cannot reach them.
-void Win32Processes::PassOn(int id, StopRequest) {
+void Win32Processes::PassOn(int id) {
   const auto found = programs_.find(id);
   if (found != programs_.end() && found->second.apart) EndIfRunning(id);
 }

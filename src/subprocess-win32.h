@@ -24,7 +24,7 @@ class Win32Processes : public Processes {
   std::optional<int> Start(int id, const Solution& solution) override;
   std::vector<Exit> Wait(double until) override;
   bool EndIfRunning(int id) override;
-  void PassOn(int id, StopRequest stop) override;
+  void PassOn(int id) override;
   double Now() const override;
   StopRequest StopRequested() const override;
   int Stops() const override;

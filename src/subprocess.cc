@@ -113,14 +113,14 @@ class SystemSubprocessSet : public SubprocessSet {
   // before any program starts after it (the clean-up), which it does not
   // stop.
   void PassOnANewStop(double now) {
-    const StopRequest stop = processes_.StopRequested();
-    if (stop == StopRequest::kNone || stop_passed_) return;
+    if (processes_.StopRequested() == StopRequest::kNone || stop_passed_)
+      return;
     stop_passed_ = true;
     stops_then_ = processes_.Stops();
     kill_at_ = now + kStopGrace;
     for (auto& [id, program] : running_) {
       program.stop_passed = true;
-      processes_.PassOn(id, stop);
+      processes_.PassOn(id);
     }
   }
 

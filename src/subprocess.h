@@ -137,8 +137,9 @@ class Processes {
   /// Returns whether it was still running.
   virtual bool EndIfRunning(int id) = 0;
 
-  /// Passes the stop on to program `id`, where it did not reach it itself.
-  virtual void PassOn(int id, StopRequest stop) = 0;
+  /// Passes the stop that came on to program `id`, where it did not reach
+  /// it itself.
+  virtual void PassOn(int id) = 0;
 
   /// Returns the run's clock in seconds. It stands still while the run is
   /// stopped (Ctrl+Z), so that such a pause counts against no limit.

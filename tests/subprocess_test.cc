@@ -62,7 +62,7 @@ class FakeProcesses : public Processes {
     return true;
   }
 
-  void PassOn(int id, StopRequest) override {
+  void PassOn(int id) override {
     passed.push_back(id);
     Program& program = programs.at(id);
     if (!program.deaf) program.ends = std::min(program.ends, now + 0.1);
