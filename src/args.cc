@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "ascii.h"
+#include "texts.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ bool EndsInDotOrBlank(const std::string& text) {
 // Why SOURCE cannot be run from here, or "" when it can. The source names a
 // file of the working folder: the problem name, and so every working file and
 // the task folder, are made from it.
-std::string SourceProblem(const std::string& source) {
+std::string SourceProblem(const std::string& source, const NameRules& names) {
   if (source.size() <= 4)
     return "is too short: the problem name is SOURCE less its last four "
            "characters, so it needs more than four";
@@ -83,39 +83,38 @@ std::string SourceProblem(const std::string& source) {
            "name is SOURCE less its last four characters";
   const std::string extension = source.substr(source.size() - 4);
   for (const char* working : {".exe", ".INP", ".OUT"})
-    if (EqualsIgnoringCase(extension, working))
+    if (names.SameName(extension, working))
       return "is one of the run's own working files (the problem's .exe, .o, "
              ".INP and .OUT), which the run replaces and deletes";
   return "";
 }
 
 // Why a name in the task cannot be used on Windows as it can here, or "".
-std::string NameProblem(const std::string& name) {
+std::string NameProblem(const std::string& name, const NameRules& names) {
   // Windows takes these for devices, whatever follows their first dot.
   std::string base = name.substr(0, name.find('.'));
   while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (const char* device : {"CON", "PRN", "AUX", "NUL"})
-    if (EqualsIgnoringCase(base, device))
+  std::vector<std::string> devices = {"CON", "PRN", "AUX", "NUL"};
+  for (char digit = '1'; digit <= '9'; ++digit)
+    for (const char* port : {"COM", "LPT"})
+      devices.push_back(port + std::string(1, digit));
+  for (const std::string& device : devices)
+    if (names.SameName(base, device))
       return "is a device name on Windows, not a file";
-  if (base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
-      (EqualsIgnoringCase(base.substr(0, 3), "COM") ||
-       EqualsIgnoringCase(base.substr(0, 3), "LPT")))
-    return "is a device name on Windows, not a file";
   if (EndsInDotOrBlank(name))
     return "ends in a dot or a blank, which Windows drops from names";
   return "";
 }
 
 // Why ANSWER_SUFFIX cannot name an answer file beside the test's input, or "".
-std::string SuffixProblem(const std::string& suffix) {
+std::string SuffixProblem(const std::string& suffix, const NameRules& names) {
   if (!IsSafeName(suffix)) return kUnsafeCharacters;
   if (suffix.find_first_of("/\\:") != std::string::npos)
     return "must not hold \\, / or :, as the answer file stays in its test "
            "folder";
   if (EndsInDotOrBlank(suffix))
     return "must not end in a dot or a blank, which Windows drops from names";
-  if (EqualsIgnoringCase(suffix, ".INP"))
-    return "would replace each test's input";
+  if (names.SameName(suffix, ".INP")) return "would replace each test's input";
   return "";
 }
 
@@ -222,9 +221,49 @@ Option ReadOption(const std::vector<std::string>& args, std::size_t* at,
   return Option::kRefused;
 }
 
+// Why the names the run makes from the problem's would pass the file
+// system's limit on a name, or "".
+std::string LengthProblem(const Job& job, const NameRules& names) {
+  const std::string answer = job.problem + job.answer_suffix;
+  std::string longest;
+  for (const std::string& name :
+       {RunFolder(job), LockFile(job.problem), answer, PartialFile(answer)})
+    if (names.NameLength(name) > names.NameLength(longest)) longest = name;
+  const std::size_t length = names.NameLength(longest);
+  if (length <= kLongestName) return "";
+  const bool suffix =
+      longest.find(answer) != std::string::npos && !job.answer_suffix.empty();
+  return std::string(suffix ? "the problem name with ANSWER_SUFFIX"
+                            : "the problem name " + Shown(job.problem)) +
+         " is too long by " + std::to_string(length - kLongestName) + " " +
+         names.LengthUnit() + ": the run needs the name " + Shown(longest) +
+         ", and a name may have " + std::to_string(kLongestName);
+}
+
+// Makes SOURCE the job's, with the problem name made from it. Returns why
+// they or the answer file's name cannot be used, or "".
+std::string TakeSource(const std::string& source, const NameRules& names,
+                       Job* job) {
+  if (const std::string why = SourceProblem(source, names); !why.empty())
+    return "SOURCE " + Shown(source) + " " + why;
+  const std::string problem = source.substr(0, source.size() - 4);
+  if (const std::string why = NameProblem(problem, names); !why.empty())
+    return "the problem name " + Shown(problem) + " " + why;
+  const std::string& suffix = job->answer_suffix;
+  if (const std::string why = SuffixProblem(suffix, names); !why.empty())
+    return "ANSWER_SUFFIX " + Shown(suffix) + " " + why;
+  if (const std::string why = NameProblem(problem + suffix, names);
+      !why.empty())
+    return "the answer file's name " + Shown(problem + suffix) + " " + why;
+  job->source = source;
+  job->problem = problem;
+  return LengthProblem(*job, names);
+}
+
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& all) {
+CommandLine ParseCommandLine(const std::vector<std::string>& all,
+                             const NameRules& names) {
   CommandLine line;
   Job options;
   // Options stand before SOURCE and after COMPILER_OPTIONS; the five
@@ -265,17 +304,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& all) {
   while (source.size() > 2 && source[0] == '.' &&
          (source[1] == '/' || source[1] == '\\'))
     source.erase(0, 2);
-  if (const std::string why = SourceProblem(source); !why.empty())
-    return Refuse("SOURCE " + Shown(source) + " " + why);
-  const std::string problem = source.substr(0, source.size() - 4);
-  if (const std::string why = NameProblem(problem); !why.empty())
-    return Refuse("the problem name " + Shown(problem) + " " + why);
-  const std::string& suffix = args[3];
-  if (const std::string why = SuffixProblem(suffix); !why.empty())
-    return Refuse("ANSWER_SUFFIX " + Shown(suffix) + " " + why);
-  if (const std::string why = NameProblem(problem + suffix); !why.empty())
-    return Refuse("the answer file's name " + Shown(problem + suffix) + " " +
-                  why);
+  Job job = options;
+  job.answer_suffix = args[3];
+  if (const std::string why = TakeSource(source, names, &job); !why.empty())
+    return Refuse(why);
 
   std::int32_t numbers[2] = {0, 0};
   for (std::size_t k = 0; k < 2; ++k) {
@@ -301,12 +333,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& all) {
                   std::to_string(std::numeric_limits<std::int32_t>::max()));
 
   line.request = Request::kRun;
-  line.job = options;
-  line.job.source = source;
-  line.job.answer_suffix = suffix;
+  line.job = job;
   line.job.compiler_options = args[4];
-  line.job.problem = problem;
   line.job.first = first;
   line.job.last = count > 0 ? last : first - 1;
   return line;
+}
+
+CommandLine WithSourceName(const CommandLine& line, const std::string& source,
+                           const NameRules& names) {
+  CommandLine renamed = line;
+  if (const std::string why = TakeSource(source, names, &renamed.job);
+      !why.empty())
+    return Refuse(why);
+  return renamed;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "names.h"
+
 /// What one run is asked to do.
 struct Job {
   std::string source;            // the solution's source, as given
@@ -31,8 +33,16 @@ struct CommandLine {
 };
 
 /// Reads the arguments that follow the tool's own name: options, then the
-/// five positional arguments, then more options. Returns the job, a request
-/// for help or the version, or the reason the arguments are refused.
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
+/// five positional arguments, then more options; names are compared, and
+/// measured, by the file system's rules. Returns the job, a request for
+/// help or the version, or the reason the arguments are refused.
+CommandLine ParseCommandLine(const std::vector<std::string>& args,
+                             const NameRules& names);
+
+/// Returns the command line with another SOURCE, the same file as its
+/// folder writes the name, checked as the first was; the problem name is
+/// made from it.
+CommandLine WithSourceName(const CommandLine& line, const std::string& source,
+                           const NameRules& names);
 
 #endif  // ANSWERGEN_ARGS_H_

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "names-posix.h"
+#include "texts.h"
 
 // Each command first tries its names as written, which is one system call
 // when they are there; only a name that is not found is looked for again
@@ -149,19 +150,39 @@ int OpenToRead(const std::string& name, std::string* path, struct stat* st,
 
 }  // namespace
 
-int DeleteFile(const std::string& name, bool aliased, std::string* message) {
-  std::string path = PosixSeparators(name);
-  int error = Unlink(path, aliased);
-  if (NotFound(error)) {
-    const std::optional<std::string> found = FindIgnoringCase(name);
+int DeleteFile(const std::string& name, std::string* message) {
+  const std::string path = PosixSeparators(name);
+  const std::size_t slash = path.rfind('/');
+  const std::string part = path.substr(slash + 1);
+  std::string folder = slash == std::string::npos ? ""
+                       : slash == 0               ? "/"
+                                                  : path.substr(0, slash);
+  int error = 0;
+  bool folder_at_name = false;
+  auto remove = [&](const std::string& at) {
+    if (unlink(at.c_str()) == 0 || NotFound(errno)) return;
+    struct stat st;
+    if (lstat(at.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      folder_at_name = true;
+    else if (error == 0)
+      error = errno == 0 ? EPERM : errno;
+  };
+  remove(path);
+  if (!folder.empty() && access(folder.c_str(), F_OK) != 0) {
+    const std::optional<std::string> found = FindIgnoringCase(folder);
     if (!found) return 0;  // nothing to delete is no failure
-    path = *found;
-    error = Unlink(path, aliased);
+    folder = *found;
   }
-  if (error == 0 || NotFound(error)) return 0;
-  if (error == EISDIR)
+  // On Windows every name that matches ignoring case is this one file.
+  for (const std::string& other : EntriesIgnoringCase(folder, part))
+    remove(folder.empty()         ? other
+           : folder.back() == '/' ? folder + other
+                                  : folder + "/" + other);
+  if (error != 0)
+    return Failure(message, "Cannot delete " + name + ": " + Reason(error));
+  if (folder_at_name)
     return Failure(message, name + " is a folder; del removes files only");
-  return Failure(message, "Cannot delete " + name + ": " + Reason(error));
+  return 0;
 }
 
 int CopyFile(const std::string& from, const std::string& to, bool aliased,
@@ -243,13 +264,17 @@ int MoveFile(const std::string& from, const std::string& to,
   std::string failure;
   const int in = OpenToRead(from, &from_path, &st, &failure);
   if (in < 0) return Failure(message, failure);
+  // The temporary name is the same for every run, so that what a killed
+  // run left there goes now.
   const std::size_t slash = to_path.rfind('/');
+  const std::size_t entry = slash == std::string::npos ? 0 : slash + 1;
   const std::string temporary =
-      (slash == std::string::npos ? "" : to_path.substr(0, slash + 1)) +
-      ".answergen-" + std::to_string(getpid()) + ".part";
+      to_path.substr(0, entry) + PartialFile(to_path.substr(entry));
   int error = 0;
+  unlink(temporary.c_str());
   const int out =
-      open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      open(temporary.c_str(),
+           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (out < 0) {
     error = errno;
   } else {
@@ -301,39 +326,45 @@ std::string WorkingFileObstacle(const std::string& name) {
 
 namespace {
 
-// Removes the entry `name` of the folder `at`, a folder with all it holds.
-// Returns 0 or an errno.
-int RemoveEntry(int at, const char* name) {
-  if (unlinkat(at, name, 0) == 0 || errno == ENOENT) return 0;
-  if (errno != EISDIR && errno != EPERM) return errno;
-  // A folder, opened as one and never through a link.
+// Removes the entry `name` of the folder `at` (whose path is `path`), a
+// folder with all it holds. Returns "" or the path of what is left and why.
+std::string RemoveEntry(int at, const std::string& path, const char* name) {
+  if (unlinkat(at, name, 0) == 0 || errno == ENOENT) return "";
+  if (errno != EISDIR && errno != EPERM) return path + ": " + Reason(errno);
+  struct stat st;
+  if (fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? "" : path + ": " + Reason(errno);
+  if (!S_ISDIR(st.st_mode)) return path + ": " + Reason(EPERM);
+  // A folder whose program took the right to read or write it away gets
+  // it back where it is the user's, before it is read.
+  if ((st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == geteuid())
+    fchmodat(at, name, (st.st_mode & 07777) | S_IRWXU, 0);
+  // Opened as a folder and never through a link.
   const int fd =
       openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? 0 : errno;
-  // Its entries can go even where the program that made it took the right
-  // to write it away.
-  fchmod(fd, S_IRWXU);
+  if (fd < 0) return errno == ENOENT ? "" : path + ": " + Reason(errno);
   DIR* folder = fdopendir(fd);
   if (!folder) {
     const int error = errno;
     close(fd);
-    return error;
+    return path + ": " + Reason(error);
   }
-  int error = 0;
+  std::string left;
   while (const struct dirent* entry = readdir(folder)) {
     if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
       continue;
-    const int failed = RemoveEntry(dirfd(folder), entry->d_name);
-    if (error == 0) error = failed;
+    const std::string failed =
+        RemoveEntry(dirfd(folder), path + "/" + entry->d_name, entry->d_name);
+    if (left.empty()) left = failed;
   }
   closedir(folder);
-  if (unlinkat(at, name, AT_REMOVEDIR) != 0 && errno != ENOENT && error == 0)
-    error = errno;
-  return error;
+  if (unlinkat(at, name, AT_REMOVEDIR) != 0 && errno != ENOENT && left.empty())
+    left = path + ": " + Reason(errno);
+  return left;
 }
 
 }  // namespace
 
-int RemoveTree(const std::string& path) {
-  return RemoveEntry(AT_FDCWD, path.c_str());
+std::string RemoveTree(const std::string& path) {
+  return RemoveEntry(AT_FDCWD, path, path.c_str());
 }

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -55,9 +56,70 @@ bool PosixDisk::FileExists(const std::string& name) {
   return FindFile(name).has_value();
 }
 
+bool PosixDisk::SameName(const std::string& a, const std::string& b) const {
+  return SameNameIgnoringCase(a, b);
+}
+
+std::size_t PosixDisk::NameLength(const std::string& name) const {
+  return name.size();
+}
+
+const char* PosixDisk::LengthUnit() const { return "bytes"; }
+
+Entry PosixDisk::Look(const std::string& name, bool follow_links) {
+  std::string path = PosixSeparators(name);
+  struct stat st;
+  const auto look = follow_links ? stat : lstat;
+  if (look(path.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return {Entry::kOther, 0};
+    const std::optional<std::string> found = FindIgnoringCase(name);
+    if (!found || look(found->c_str(), &st) != 0) return {};
+  }
+  if (S_ISREG(st.st_mode)) return {Entry::kFile, st.st_nlink};
+  if (S_ISLNK(st.st_mode)) return {Entry::kLink, 0};
+  if (S_ISDIR(st.st_mode)) return {Entry::kFolder, 0};
+  if (S_ISFIFO(st.st_mode)) return {Entry::kPipe, 0};
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return {Entry::kDevice, 0};
+  return {Entry::kOther, 0};
+}
+
+std::string PosixDisk::NameOnDisk(const std::string& name) {
+  if (access(PosixSeparators(name).c_str(), F_OK) == 0) return name;
+  return FindIgnoringCase(name).value_or(name);
+}
+
+// What a run made at a working file's name goes whatever it is, under
+// every case of the name.
 bool PosixDisk::Remove(const std::string& name) {
   std::string ignored;
-  return DeleteFile(name, InSolutionFolder(name), &ignored) == 0;
+  if (DeleteFile(name, &ignored) == 0) return true;
+  const std::string path = PosixSeparators(name);
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  for (const std::string& entry :
+       EntriesIgnoringCase(folder, path.substr(folder.size())))
+    RemoveTree(folder + entry);
+  return Look(name, false).kind == Entry::kNothing;
+}
+
+// A copy here is always a new file of the run's, and a file's own mode
+// does not keep it from being replaced or removed: only its folder's does.
+bool PosixDisk::MakeWritable(const std::string& name) {
+  return FileExists(name);
+}
+
+// Every path is handed to the system relative to the working folder, so
+// only a path too long for one system call fails.
+std::string PosixDisk::PathProblem(const std::vector<std::string>& paths) {
+  std::string longest;
+  for (const std::string& path : paths)
+    if (path.size() > longest.size()) longest = path;
+  if (longest.size() < PATH_MAX) return "";
+  return "the path " + longest + " is " +
+         std::to_string(longest.size() - PATH_MAX + 1) +
+         " bytes too long for this system (at most " +
+         std::to_string(PATH_MAX - 1) + ")";
 }
 
 std::string PosixDisk::Obstacle(const std::string& name) {
@@ -73,17 +135,17 @@ std::optional<std::vector<std::string>> PosixDisk::Folders(
 
 bool PosixDisk::MakeFolder(const std::string& name) {
   const std::string path = PosixSeparators(name);
-  if (RemoveTree(path) != 0 || mkdir(path.c_str(), 0777) != 0) return false;
+  if (!RemoveTree(path).empty() || mkdir(path.c_str(), 0777) != 0) return false;
   made_.insert(path);
   return true;
 }
 
-bool PosixDisk::RemoveFolder(const std::string& name) {
+std::string PosixDisk::RemoveFolder(const std::string& name) {
   const std::string path = PosixSeparators(name);
   for (auto made = made_.begin(); made != made_.end();)
     made =
         made->compare(0, path.size(), path) == 0 ? made_.erase(made) : ++made;
-  return RemoveTree(path) == 0;
+  return RemoveTree(path);
 }
 
 bool PosixDisk::Append(const std::string& file, const std::string& text) {

@@ -1,21 +1,30 @@
 #include "disk-win32.h"
 
+#include "texts.h"
 #include "unicode-win32.h"
 #include "write-win32.h"
 
 namespace {
 
 // Removes what stands at the path: a folder with all it holds, links (and
-// junctions) removed themselves, never followed. Returns whether it is gone.
-bool RemoveTree(const std::wstring& path) {
+// junctions) removed themselves, never followed; a read-only attribute is
+// cleared first. Returns "" when it is gone, else the path of what is left
+// and why.
+std::string RemoveTree(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES)
-    return GetLastError() == ERROR_FILE_NOT_FOUND ||
-           GetLastError() == ERROR_PATH_NOT_FOUND;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      return "";
+    return Narrow(path) + ": " + LastErrorText();
+  }
   if (attributes & FILE_ATTRIBUTE_READONLY)
     SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return DeleteFileW(path.c_str());
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (DeleteFileW(path.c_str())) return "";
+    return Narrow(path) + ": " + LastErrorText();
+  }
+  std::string left;
   if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     WIN32_FIND_DATAW entry;
     HANDLE find = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic,
@@ -23,18 +32,113 @@ bool RemoveTree(const std::wstring& path) {
     if (find != INVALID_HANDLE_VALUE) {
       do {
         const std::wstring name = entry.cFileName;
-        if (name != L"." && name != L"..") RemoveTree(path + L"\\" + name);
+        if (name == L"." || name == L"..") continue;
+        const std::string failed = RemoveTree(path + L"\\" + name);
+        if (left.empty()) left = failed;
       } while (FindNextFileW(find, &entry));
       FindClose(find);
     }
   }
-  return RemoveDirectoryW(path.c_str()) != 0;
+  if (!RemoveDirectoryW(path.c_str()) && left.empty())
+    left = Narrow(path) + ": " + LastErrorText();
+  return left;
 }
 
 }  // namespace
 
 Win32Disk::~Win32Disk() {
   if (lock_ != INVALID_HANDLE_VALUE) CloseHandle(lock_);
+}
+
+bool Win32Disk::SameName(const std::string& a, const std::string& b) const {
+  const std::wstring wide_a = Widen(a), wide_b = Widen(b);
+  return CompareStringOrdinal(wide_a.c_str(), static_cast<int>(wide_a.size()),
+                              wide_b.c_str(), static_cast<int>(wide_b.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
+std::size_t Win32Disk::NameLength(const std::string& name) const {
+  return Widen(name).size();
+}
+
+const char* Win32Disk::LengthUnit() const { return "characters"; }
+
+Entry Win32Disk::Look(const std::string& name, bool follow_links) {
+  const std::wstring path = Widen(name);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      return {};
+    return {Entry::kOther, 0};
+  }
+  if (!follow_links && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return {Entry::kLink, 0};
+  // Opened for its attributes only: no read, and never a device's wait.
+  HANDLE file =
+      CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS |
+                      (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
+                  nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {Entry::kOther, 0};
+  Entry entry{Entry::kOther, 0};
+  BY_HANDLE_FILE_INFORMATION information;
+  switch (GetFileType(file)) {
+    case FILE_TYPE_DISK:
+      if (!GetFileInformationByHandle(file, &information)) break;
+      if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        entry = {Entry::kFolder, 0};
+      else
+        entry = {Entry::kFile, information.nNumberOfLinks};
+      break;
+    case FILE_TYPE_PIPE:
+      entry = {Entry::kPipe, 0};
+      break;
+    case FILE_TYPE_CHAR:
+      entry = {Entry::kDevice, 0};
+      break;
+    default:
+      break;
+  }
+  CloseHandle(file);
+  return entry;
+}
+
+// The file system finds names in any case itself.
+std::string Win32Disk::NameOnDisk(const std::string& name) { return name; }
+
+bool Win32Disk::MakeWritable(const std::string& name) {
+  const std::wstring path = Widen(name);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+  if (!(attributes & FILE_ATTRIBUTE_READONLY)) return true;
+  return SetFileAttributesW(path.c_str(),
+                            attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// Programs started here (cmd above all) take no path of MAX_PATH or more.
+std::string Win32Disk::PathProblem(const std::vector<std::string>& paths) {
+  std::wstring longest;
+  for (const std::string& path : paths) {
+    const std::wstring wide = Widen(path);
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) continue;
+    std::wstring full(size, L'\0');
+    const DWORD length =
+        GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    full.resize(length < size ? length : 0);
+    if (full.size() > longest.size()) longest = full;
+  }
+  if (longest.size() < MAX_PATH) return "";
+  return "the path " + Narrow(longest) + " would be " +
+         std::to_string(longest.size() - MAX_PATH + 1) +
+         " characters too long for Windows (at most " +
+         std::to_string(MAX_PATH - 1) +
+         "); run answergen in a folder with a shorter path";
 }
 
 bool Win32Disk::FileExists(const std::string& name) {
@@ -44,9 +148,7 @@ bool Win32Disk::FileExists(const std::string& name) {
 }
 
 bool Win32Disk::Remove(const std::string& name) {
-  if (DeleteFileW(Widen(name).c_str())) return true;
-  const DWORD error = GetLastError();
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  return RemoveTree(Widen(name)).empty();
 }
 
 std::string Win32Disk::Obstacle(const std::string& name) {
@@ -80,13 +182,13 @@ std::optional<std::vector<std::string>> Win32Disk::Folders(
 
 bool Win32Disk::MakeFolder(const std::string& name) {
   const std::wstring path = Widen(name);
-  if (!RemoveTree(path) || !CreateDirectoryW(path.c_str(), nullptr))
+  if (!RemoveTree(path).empty() || !CreateDirectoryW(path.c_str(), nullptr))
     return false;
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
   return true;
 }
 
-bool Win32Disk::RemoveFolder(const std::string& name) {
+std::string Win32Disk::RemoveFolder(const std::string& name) {
   return RemoveTree(Widen(name));
 }
 
@@ -103,14 +205,14 @@ bool Win32Disk::Append(const std::string& file, const std::string& text) {
 LockResult Win32Disk::TryLock(const std::string& problem, const std::string&,
                               std::string* error) {
   lock_ = CreateFileW(
-      Widen(problem + ".answergen-lock").c_str(),
-      GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+      Widen(LockFile(problem)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+      0, nullptr, OPEN_ALWAYS,
       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (lock_ != INVALID_HANDLE_VALUE) return LockResult::kTaken;
   const DWORD code = GetLastError();
   if (code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED)
     return LockResult::kBusy;
-  *error = "cannot make the lock file " + problem +
-           ".answergen-lock: " + LastErrorText();
+  *error =
+      "cannot make the lock file " + LockFile(problem) + ": " + LastErrorText();
   return LockResult::kFailed;
 }

@@ -11,13 +11,20 @@ class Win32Disk : public Disk {
  public:
   ~Win32Disk() override;
 
+  bool SameName(const std::string& a, const std::string& b) const override;
+  std::size_t NameLength(const std::string& name) const override;
+  const char* LengthUnit() const override;
   bool FileExists(const std::string& name) override;
+  Entry Look(const std::string& name, bool follow_links) override;
+  std::string NameOnDisk(const std::string& name) override;
   bool Remove(const std::string& name) override;
+  bool MakeWritable(const std::string& name) override;
+  std::string PathProblem(const std::vector<std::string>& paths) override;
   std::string Obstacle(const std::string& name) override;
   std::optional<std::vector<std::string>> Folders(
       const std::string& folder) override;
   bool MakeFolder(const std::string& name) override;
-  bool RemoveFolder(const std::string& name) override;
+  std::string RemoveFolder(const std::string& name) override;
   bool Append(const std::string& file, const std::string& text) override;
   LockResult TryLock(const std::string& problem, const std::string& source,
                      std::string* error) override;

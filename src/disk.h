@@ -4,25 +4,51 @@
 #ifndef ANSWERGEN_DISK_H_
 #define ANSWERGEN_DISK_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "names.h"
+
 /// How a try to take the lock of a problem's working files went.
 enum class LockResult { kTaken, kBusy, kFailed };
 
-class Disk {
- public:
-  virtual ~Disk() = default;
+/// What stands at a name.
+struct Entry {
+  enum Kind { kNothing, kFile, kLink, kFolder, kPipe, kDevice, kOther };
+  Kind kind = kNothing;
+  std::uint64_t names = 0;  // of a file: its names, itself among them
+};
 
+class Disk : public NameRules {
+ public:
   /// Returns whether a file (not a folder) of this name exists, links
   /// followed.
   virtual bool FileExists(const std::string& name) = 0;
 
-  /// Removes what stands at the name: a file, or a link but never its
-  /// target, with any other names the interpreter gave that file. Returns
-  /// whether nothing stands there now.
+  /// Returns what stands at the name, found as FileExists finds it; a link
+  /// is followed only where asked.
+  virtual Entry Look(const std::string& name, bool follow_links) = 0;
+
+  /// Returns the name of the file the name finds, as the folder writes it
+  /// (the case of its letters may differ), or the name itself where none.
+  virtual std::string NameOnDisk(const std::string& name) = 0;
+
+  /// Removes what stands at a working file's name, whatever made it there:
+  /// a file (read-only too), a link but never its target, or a folder with
+  /// all it holds, with any other names the interpreter gave that file.
+  /// Returns whether nothing stands there now.
   virtual bool Remove(const std::string& name) = 0;
+
+  /// Makes a working file that the run copied writable, whatever the file
+  /// it was copied from. Returns whether it is.
+  virtual bool MakeWritable(const std::string& name) = 0;
+
+  /// Returns a line naming the longest of these paths (relative to the
+  /// working folder) and by how much it passes the system's limit on a
+  /// whole path, or "" when all fit.
+  virtual std::string PathProblem(const std::vector<std::string>& paths) = 0;
 
   /// Returns why the run could not make, replace and remove a working file
   /// of this name (a folder stands there, say), or "" when it can.
@@ -39,8 +65,9 @@ class Disk {
   virtual bool MakeFolder(const std::string& name) = 0;
 
   /// Removes the folder with all it holds, links removed and never
-  /// followed. Returns whether nothing stands at the name now.
-  virtual bool RemoveFolder(const std::string& name) = 0;
+  /// followed. Returns "" when nothing stands at the name now, else the
+  /// path of what is left and why.
+  virtual std::string RemoveFolder(const std::string& name) = 0;
 
   /// Appends text to a file as the tool's own lines are written to files
   /// here. Returns whether all of it got there.

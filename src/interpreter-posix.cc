@@ -79,7 +79,7 @@ int RunBuiltIn(const std::vector<std::string>& words, const PosixDisk& disk,
   const size_t operands = words.size() - 1;
   int status = 1;
   if (EqualsIgnoringCase(verb, "del") && operands == 1) {
-    status = DeleteFile(words[1], disk.InSolutionFolder(words[1]), message);
+    status = DeleteFile(words[1], message);
   } else if (EqualsIgnoringCase(verb, "copy") && operands == 2) {
     status =
         CopyFile(words[1], words[2], disk.InSolutionFolder(words[2]), message);

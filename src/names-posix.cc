@@ -172,8 +172,12 @@ std::vector<std::string> Split(const std::string& path) {
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   std::size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size())
-    if (Upper(Decode(a, &i)) != Upper(Decode(b, &j))) return false;
+  while (i < a.size() && j < b.size()) {
+    const char32_t x = Decode(a, &i), y = Decode(b, &j);
+    // Raising alone misses letters that only lowering folds together, such
+    // as the Kelvin sign and K.
+    if (x != y && Upper(x) != Upper(y) && Lower(x) != Lower(y)) return false;
+  }
   return i == a.size() && j == b.size();
 }
 

@@ -20,9 +20,10 @@ std::optional<std::string> FindIgnoringCase(const std::string& name);
 std::optional<std::string> PathForWriting(const std::string& name);
 
 /// Returns whether two names are one name on Windows: equal but for the case
-/// of their letters, all letters and not only ASCII ones, by the case mapping
-/// of the C.UTF-8 locale whatever the user's locale. Bytes that are not
-/// UTF-8 must be equal.
+/// of their letters, all letters and not only ASCII ones, each pair of
+/// letters equal in upper or in lower case by the simple case mapping of the
+/// C.UTF-8 locale whatever the user's locale. Bytes that are not UTF-8 must
+/// be equal.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b);
 
 /// Returns the name with each letter in lower case, by the same mapping.

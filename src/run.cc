@@ -28,7 +28,8 @@ class Run {
       return Refused();
     }
     if (!TakeLock()) return Stopped() ? EndStopped() : Refused();
-    if (!ReadTaskFolder() || !ClearWorkingFolder() || !MakeSlots())
+    if (!ReadTaskFolder() || !PathsFit() || !ClearWorkingFolder() ||
+        !MakeSlots())
       return Refused();
 
     const bool compiled = Compile();
@@ -51,7 +52,7 @@ class Run {
           "is incomplete\n");
     // A stop during the wait ends it as a key does: the run is over.
     console_.WaitForKey();
-    return compiled && failed_ == 0 && intact && !folder_left_ ? kExitSuccess
+    return compiled && failed_ == 0 && intact && !left_behind_ ? kExitSuccess
                                                                : kExitFailure;
   }
 
@@ -120,7 +121,7 @@ class Run {
     }
     std::optional<std::int64_t> found;
     for (const std::string& folder : *folders) {
-      const std::optional<std::int64_t> test = TestNumber(folder);
+      const std::optional<std::int64_t> test = TestNumber(folder, disk_);
       if (test && *test >= job_.first && *test <= job_.last)
         found = std::max(found.value_or(*test), *test);
     }
@@ -131,6 +132,34 @@ class Run {
     }
     last_ = *found;
     return true;
+  }
+
+  // Every path a test will use must fit the system's limit: the longest
+  // are those of the range's first and last tests and of the last slot.
+  bool PathsFit() {
+    std::vector<std::string> paths = {ProgramFile(job_),
+                                      LockFile(job_.problem)};
+    for (const std::int64_t test : {job_.first, last_}) {
+      paths.push_back(InputFile(job_, test));
+      paths.push_back(AnswerFile(job_, test));
+    }
+    const std::int64_t slots = SlotCount();
+    if (slots > 1) {
+      const std::string slot = InFolder(RunFolder(job_), std::to_string(slots));
+      paths.push_back(InFolder(slot, WorkingInputFile(job_)));
+      paths.push_back(InFolder(slot, OutputFile(job_)));
+      for (const std::int64_t test : {job_.first, last_})
+        paths.push_back(InFolder(RunFolder(job_), TestFolder(test)) + ".err");
+    }
+    const std::string why = disk_.PathProblem(paths);
+    if (why.empty()) return true;
+    Refuse(why);
+    return false;
+  }
+
+  std::int64_t SlotCount() const {
+    const std::int64_t tests = last_ - job_.first + 1;
+    return std::min(job_.jobs, std::max<std::int64_t>(tests, 1));
   }
 
   // The working files must be names the run can replace; what stands there
@@ -158,15 +187,15 @@ class Run {
   // runs in a private folder of its own, and its block of the transcript
   // is held in files until every earlier test's is out.
   bool MakeSlots() {
-    const std::int64_t tests = last_ - job_.first + 1;
-    const std::int64_t count =
-        std::min(job_.jobs, std::max<std::int64_t>(tests, 1));
+    const std::int64_t count = SlotCount();
     const std::string run_folder = RunFolder(job_);
     if (count == 1) {
       slots_.push_back({"", true});
       // What a killed run at once left goes too.
-      if (disk_.RemoveFolder(run_folder)) return true;
-      Refuse(run_folder + " left by an earlier run cannot be removed");
+      const std::string left = disk_.RemoveFolder(run_folder);
+      if (left.empty()) return true;
+      Refuse(run_folder + " left by an earlier run cannot be removed (" + left +
+             ")");
       return false;
     }
     parallel_ = true;
@@ -224,20 +253,31 @@ class Run {
         " no test folder\n");
   }
 
-  // The clean-up runs after a stop too: nothing new starts but it.
+  // The clean-up runs after a stop too: nothing new starts but it. What
+  // the commands leave (a read-only file, or a folder a solution made at a
+  // working file's name) is removed here.
   void CleanUp() {
     Remove(RemoveProgramCommand(job_));
     Remove(RemoveObjectCommand(job_));
+    std::vector<std::string> names = {ProgramFile(job_), ObjectFile(job_)};
     // With private folders the working folder had no input to remove.
     if (parallel_) {
-      if (!disk_.RemoveFolder(RunFolder(job_))) {
+      const std::string left = disk_.RemoveFolder(RunFolder(job_));
+      if (!left.empty()) {
         console_.WriteError("answergen: " + RunFolder(job_) +
-                            " could not be removed\n");
-        folder_left_ = true;
+                            " could not be removed: " + left + "\n");
+        left_behind_ = true;
       }
     } else {
       Remove(RemoveInputCommand(job_));
-      disk_.Remove(OutputFile(job_));
+      names.push_back(WorkingInputFile(job_));
+      names.push_back(OutputFile(job_));
+    }
+    for (const std::string& name : names) {
+      if (disk_.Remove(name)) continue;
+      console_.WriteError("answergen: the working file " + name +
+                          " could not be removed\n");
+      left_behind_ = true;
     }
   }
 
@@ -255,7 +295,7 @@ class Run {
   std::int64_t last_ = 0;  // the last test that has a test folder
   std::int64_t failed_ = 0;
   bool parallel_ = false;     // whether tests run in private folders
-  bool folder_left_ = false;  // whether the run folder could not be removed
+  bool left_behind_ = false;  // whether a working file or folder is left
   std::vector<Slot> slots_;
   std::vector<TestTime> times_;
 };
@@ -270,7 +310,13 @@ ExitStatus RunJob(const Job& job, SubprocessSet& programs, Disk& disk,
 ExitStatus RunCommandLine(const std::vector<std::string>& args,
                           SubprocessSet& programs, Disk& disk,
                           Console& console) {
-  const CommandLine line = ParseCommandLine(args);
+  CommandLine line = ParseCommandLine(args, disk);
+  if (line.request == Request::kRun) {
+    // A source found only ignoring case names the problem, and so every
+    // answer, as its folder writes it.
+    const std::string source = disk.NameOnDisk(line.job.source);
+    if (source != line.job.source) line = WithSourceName(line, source, disk);
+  }
   switch (line.request) {
     case Request::kHelp:
       console.Write(HelpText());

@@ -2,6 +2,32 @@
 
 #include "texts.h"
 
+namespace {
+
+// What stands at a name, as a line says it.
+std::string What(const Entry& entry) {
+  switch (entry.kind) {
+    case Entry::kFile:
+      return entry.names == 1 ? "a file"
+                              : "a file with " + std::to_string(entry.names) +
+                                    " names (a hard link)";
+    case Entry::kLink:
+      return "a link";
+    case Entry::kFolder:
+      return "a folder";
+    case Entry::kPipe:
+      return "a named pipe";
+    case Entry::kDevice:
+      return "a device";
+    case Entry::kNothing:
+    case Entry::kOther:
+      break;
+  }
+  return "something that is not a file";
+}
+
+}  // namespace
+
 std::optional<int> Test::Begin() {
   transcript_.Say(block_, TestHeading(block_.test) + kClearingMessage);
   return Run(ClearAnswerCommand(job_, block_.test), &Test::FetchInput);
@@ -20,6 +46,15 @@ std::optional<int> Test::FetchInput(const Outcome&) {
   const std::string input = InFolder(slot_.folder, WorkingInputFile(job_));
   if (!disk_.Remove(input))
     return EndUnsolved("the old " + input + " could not be deleted");
+  // Only a file is copied: not every interpreter's copy refuses a folder
+  // (cmd's joins the files in it). What is missing the copy reports.
+  const std::string from = InputFile(job_, block_.test);
+  if (!disk_.FileExists(from)) {
+    const Entry entry = disk_.Look(from, true);
+    if (entry.kind != Entry::kNothing)
+      return EndUnsolved("its input " + from + " is " + What(entry) +
+                         ", not a file");
+  }
   return Run(FetchInputCommand(job_, block_.test, slot_.folder),
              &Test::StartSolution);
 }
@@ -27,7 +62,10 @@ std::optional<int> Test::FetchInput(const Outcome&) {
 // In the working folder the solution shares the console with the tool; in a
 // private folder, among others at once, it runs apart.
 std::optional<int> Test::StartSolution(const Outcome& fetched) {
-  if (fetched.status != 0)
+  // A copy that says it worked is taken at its word only where its file is
+  // there; the working copy is the run's, writable whatever the input is.
+  if (fetched.status != 0 ||
+      !disk_.MakeWritable(InFolder(slot_.folder, WorkingInputFile(job_))))
     return EndUnsolved("its input " + InputFile(job_, block_.test) +
                        " could not be copied");
   if (!slot_.output_gone && !RemoveOutput())
@@ -54,8 +92,14 @@ std::optional<int> Test::StoreAnswer(const Outcome& solved) {
   if (solved.status != 0)
     return EndUnanswered(job_.problem + " ended with status " +
                          StatusText(solved.status));
-  if (!disk_.FileExists(Output()))  // a dangling link, say
+  // Only a file with no other name can be the answer: a link's target, or
+  // another name's file, is not what the solution wrote for this test.
+  const Entry output = disk_.Look(Output(), false);
+  if (output.kind == Entry::kNothing)
     return EndUnanswered(job_.problem + " wrote no " + OutputFile(job_));
+  if (output.kind != Entry::kFile || output.names != 1)
+    return EndUnanswered(job_.problem + " left " + What(output) + " at " +
+                         OutputFile(job_) + ", not a file it wrote");
   return Run(StoreAnswerCommand(job_, block_.test, slot_.folder),
              &Test::CheckAnswer);
 }

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "ascii.h"
-
 namespace {
 
 const char kCompile[] = "fpc %s %s";
@@ -171,24 +169,31 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 
 std::string RunFolder(const Job& job) { return ".answergen-" + job.problem; }
 
+std::string LockFile(const std::string& problem) {
+  return problem + ".answergen-lock";
+}
+
+std::string PartialFile(const std::string& answer) {
+  return ".answergen-" + answer + ".part";
+}
+
 std::string TestFolder(std::int64_t test) { return Fill(kTestFolder, {test}); }
 
-std::optional<std::int64_t> TestNumber(const std::string& folder) {
-  const std::size_t prefix = 4;  // "Test"
-  if (folder.size() <= prefix ||
-      !EqualsIgnoringCase(folder.substr(0, prefix), "Test"))
+std::optional<std::int64_t> TestNumber(const std::string& folder,
+                                       const NameRules& names) {
+  // Test, then a number of at most ten digits, signed.
+  std::size_t digits = folder.size();
+  while (digits > 0 && folder[digits - 1] >= '0' && folder[digits - 1] <= '9')
+    --digits;
+  if (digits == folder.size() || folder.size() - digits > 10)
     return std::nullopt;
-  std::size_t i = prefix;
-  const bool negative = folder[i] == '-';
-  if (negative) ++i;
-  if (i == folder.size() || folder.size() - i > 10) return std::nullopt;
+  const bool negative = digits > 0 && folder[digits - 1] == '-';
   std::int64_t number = 0;
-  for (; i < folder.size(); ++i) {
-    if (folder[i] < '0' || folder[i] > '9') return std::nullopt;
+  for (std::size_t i = digits; i < folder.size(); ++i)
     number = number * 10 + (folder[i] - '0');
-  }
   if (negative) number = -number;
-  if (!EqualsIgnoringCase(TestFolder(number), folder)) return std::nullopt;
+  // Only the name TestFolder gives the number: no other count of digits.
+  if (!names.SameName(TestFolder(number), folder)) return std::nullopt;
   return number;
 }
 

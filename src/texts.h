@@ -69,13 +69,22 @@ std::string InFolder(const std::string& folder, const std::string& name);
 /// Returns the name of the hidden folder that holds a run's private working
 /// folders: .answergen-P.
 std::string RunFolder(const Job& job);
+/// Returns the name of the hidden file whose lock a run holds where the
+/// system locks by a file: P.answergen-lock.
+std::string LockFile(const std::string& problem);
+/// Returns the name of the hidden file beside an answer (a folder entry's
+/// name) that a move across file systems writes before it renames it to the
+/// answer: the same name for each run, so that one a killed run left is
+/// found and replaced.
+std::string PartialFile(const std::string& answer);
 /// Returns the name of a test's folder: Test and the number, at least two
 /// digits.
 std::string TestFolder(std::int64_t test);
 
 /// Returns the number of the test whose folder this is (its name as
-/// TestFolder makes it, ignoring case), or nothing.
-std::optional<std::int64_t> TestNumber(const std::string& folder);
+/// TestFolder makes it, ignoring case as the file system does), or nothing.
+std::optional<std::int64_t> TestNumber(const std::string& folder,
+                                       const NameRules& names);
 
 /// Returns a program's status as it is shown: in decimal, or in hex where
 /// it is a Windows NTSTATUS (0xC0000005).

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "disk-posix.h"
+
 namespace {
+
+// Names compared and measured as the lookup here does.
+const PosixDisk kNames;
 
 struct Accepted {
   std::vector<std::string> args;
@@ -33,10 +38,14 @@ TEST(ParseCommandLine, ReadsNumbersAsAScanDoes) {
       {{"CONSOLE.PAS", "1", "1", ".OUT", ""}, "CONSOLE", 1, 1},
       {{"COM10.PAS", "1", "1", "", ""}, "COM10", 1, 1},
       {{"A.B.PAS", "1", "1", ".OUT", ""}, "A.B", 1, 1},
+      {{std::string(235, 'A') + ".PAS", "1", "1", ".OUT", ""},
+       std::string(235, 'A'),
+       1,
+       1},
   };
   for (const Accepted& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
-    const CommandLine line = ParseCommandLine(c.args);
+    const CommandLine line = ParseCommandLine(c.args, kNames);
     ASSERT_EQ(line.request, Request::kRun) << line.error;
     EXPECT_EQ(line.job.source,
               c.problem + c.args[0].substr(c.args[0].size() - 4));
@@ -77,7 +86,7 @@ TEST(ParseCommandLine, RefusesWhatItCannotRunNamingTheArgument) {
       {{"SUM.PAS", "1", "1", ".inp", ""}, "replace each test's input"},
   };
   for (const Refused& c : cases) {
-    const CommandLine line = ParseCommandLine(c.args);
+    const CommandLine line = ParseCommandLine(c.args, kNames);
     SCOPED_TRACE(line.error);
     EXPECT_EQ(line.request, Request::kBadArguments);
     EXPECT_EQ(line.error.rfind("answergen: ", 0), 0u);
@@ -89,7 +98,8 @@ TEST(ParseCommandLine, RefusesWhatItCannotRunNamingTheArgument) {
 
 TEST(ParseCommandLine, DropsALeadingDotFolder) {
   for (const char* source : {"./SUM.PAS", ".\\SUM.PAS", "././SUM.PAS"}) {
-    const CommandLine line = ParseCommandLine({source, "1", "1", ".OUT", ""});
+    const CommandLine line =
+        ParseCommandLine({source, "1", "1", ".OUT", ""}, kNames);
     ASSERT_EQ(line.request, Request::kRun) << line.error;
     EXPECT_EQ(line.job.source, "SUM.PAS");
     EXPECT_EQ(line.job.problem, "SUM");
@@ -130,9 +140,20 @@ TEST(ParseCommandLine, RefusesNamesThatWouldNotStayInTheTask) {
       {{"SUM.PAS", "1", "1", ".Inp", ""}, "replace each test's input"},
       {{"-O2.PAS", "1", "1", ".OUT", ""}, "option"},
       {{"@opts.PAS", "1", "1", ".OUT", ""}, "response file"},
+      // Letters that the lookup folds onto ASCII ones.
+      {{"SUM.PAS", "2", "1", ".\u0131np", ""}, "replace each test's input"},
+      {{"SUM.PAS", "2", "1", ".\u0130NP", ""}, "replace each test's input"},
+      // Working names past the file system's limit of 255 bytes.
+      {{std::string(236, 'A') + ".PAS", "1", "1", ".OUT", ""},
+       "too long by 1 bytes: the run needs the name \".answergen-AAA"},
+      {{std::string(251, 'A') + ".PAS", "1", "1", "", ""},
+       "problem name \"AAA"},
+      {{std::string(251, 'A') + ".PAS", "1", "1", "", ""}, "by 12 bytes"},
+      {{"A.PAS", "1", "1", std::string(240, 'X'), ""},
+       "the problem name with ANSWER_SUFFIX is too long by 2 bytes"},
   };
   for (const Refused& c : cases) {
-    const CommandLine line = ParseCommandLine(c.args);
+    const CommandLine line = ParseCommandLine(c.args, kNames);
     SCOPED_TRACE(c.args[0] + " " + c.args[3] + ": " + line.error);
     EXPECT_EQ(line.request, Request::kBadArguments);
     EXPECT_NE(line.error.find(c.names), std::string::npos);
@@ -141,9 +162,9 @@ TEST(ParseCommandLine, RefusesNamesThatWouldNotStayInTheTask) {
 }
 
 TEST(ParseCommandLine, AnswersHelpAndVersion) {
-  EXPECT_EQ(ParseCommandLine({"--help"}).request, Request::kHelp);
-  EXPECT_EQ(ParseCommandLine({"-h"}).request, Request::kHelp);
-  EXPECT_EQ(ParseCommandLine({"--version"}).request, Request::kVersion);
+  EXPECT_EQ(ParseCommandLine({"--help"}, kNames).request, Request::kHelp);
+  EXPECT_EQ(ParseCommandLine({"-h"}, kNames).request, Request::kHelp);
+  EXPECT_EQ(ParseCommandLine({"--version"}, kNames).request, Request::kVersion);
 }
 
 }  // namespace
@@ -203,7 +224,7 @@ TEST(ParseCommandLine, ReadsOptionsBeforeSourceAndAfterTheFifthArgument) {
     std::string shown;
     for (const std::string& arg : c.args) shown += arg + " ";
     SCOPED_TRACE(shown);
-    const CommandLine line = ParseCommandLine(c.args);
+    const CommandLine line = ParseCommandLine(c.args, kNames);
     ASSERT_EQ(line.request, Request::kRun) << line.error;
     EXPECT_EQ(line.job.source, "SUM.PAS");
     EXPECT_EQ(line.job.jobs, c.jobs);
@@ -260,7 +281,7 @@ TEST(ParseCommandLine, RefusesBadOptionsNamingThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
-    const CommandLine line = ParseCommandLine(c.args);
+    const CommandLine line = ParseCommandLine(c.args, kNames);
     EXPECT_EQ(line.request, Request::kBadArguments);
     EXPECT_EQ(line.error, c.error);
   }

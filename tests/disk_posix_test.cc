@@ -79,8 +79,13 @@ TEST_F(DiskTest, RemoveTakesLinksAndOtherCasesNeverTargets) {
   EXPECT_TRUE(disk_.Remove("SUM.OUT"));
   EXPECT_EQ(Entries("."), std::vector<std::string>{"target"});
   EXPECT_EQ(Read("target"), "keep");
+  // What a solution made at the name goes too, never followed.
+  fs::create_directories("Sum.Out/inner");
+  fs::create_symlink("../../target", "Sum.Out/inner/link");
   fs::create_directory("SUM.OUT");
-  EXPECT_FALSE(disk_.Remove("SUM.OUT"));
+  EXPECT_TRUE(disk_.Remove("SUM.OUT"));
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"target"});
+  EXPECT_EQ(Read("target"), "keep");
 }
 
 TEST_F(DiskTest, FoldersListsTheFoldersOfAFolderFoundIgnoringCase) {
@@ -130,6 +135,12 @@ TEST_F(DiskTest, NamesMatchIgnoringCaseBeyondAscii) {
       {"\u00e0", "a", false},
       {"bad\xff", "BAD\xff", true},
       {"bad\xff", "BAD\xfe", false},
+      // Letters that fold onto ASCII ones: by raising, and by lowering.
+      {".\u0131np", ".INP", true},
+      {"\u017fum", "SUM", true},
+      {"\u212a", "k", true},
+      {"\u212a", "K", true},
+      {".\u0130NP", ".inp", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(SameNameIgnoringCase(c.a, c.b), c.same) << c.a << " " << c.b;

@@ -30,14 +30,18 @@ TEST_F(InterpreterTest, DelOfNothingSucceedsQuietlyAndRefusesFolders) {
   EXPECT_EQ(error, "The syntax of the command is incorrect.\n");
 }
 
-TEST_F(InterpreterTest, NamesMatchingInSeveralCasesAreNotGuessed) {
-  Write("a/SUM.OUT", "1");
-  Write("a/sum.out", "2");
-  EXPECT_EQ(Run("del a\\Sum.Out"), 0);
-  EXPECT_EQ(Entries("a"), (std::vector<std::string>{"SUM.OUT", "sum.out"}));
-  EXPECT_FALSE(disk_.FileExists("a\\Sum.Out"));
-  EXPECT_EQ(Run("del a\\sum.out"), 0);
-  EXPECT_EQ(Entries("a"), (std::vector<std::string>{"SUM.OUT"}));
+// Old answers in two cases are both the answer file on Windows: neither is
+// guessed to be the one that is read, and del takes both.
+TEST_F(InterpreterTest, DelTakesEveryCaseOfTheName) {
+  Write("a/Test01/SUM.OUT", "1");
+  Write("a/Test01/sum.out", "2");
+  Write("a/Test01/Sum.Out", "3");
+  Write("a/Test01/SUM.INP", "in");
+  fs::create_symlink("SUM.INP", "a/Test01/sum.OUT");
+  EXPECT_FALSE(disk_.FileExists("A\\TEST01\\sUm.oUt"));
+  EXPECT_EQ(Run("del A\\TEST01\\sUm.oUt"), 0);
+  EXPECT_EQ(Entries("a/Test01"), std::vector<std::string>{"SUM.INP"});
+  EXPECT_EQ(Read("a/Test01/SUM.INP"), "in");
 }
 
 TEST_F(InterpreterTest, CopyReplacesTheTargetWithoutAsking) {
@@ -67,14 +71,14 @@ TEST_F(InterpreterTest, CopyHereAnswersInLowerAndUpperCase) {
   EXPECT_EQ(Entries("."), (std::vector<std::string>{
                               "T\u1ed4NG", "T\u1ed4NG.INP", "t\u1ed5ng.inp"}));
   EXPECT_EQ(Read("t\u1ed5ng.inp"), "1 2\n");
-  // A name of the user's is left alone, and del takes only the copy's own.
+  // A name that is taken is left to its file.
   Write("x.inp", "mine");
   EXPECT_EQ(Run("copy T\u1ed4NG.INP x.INP"), 0);
   EXPECT_EQ(Read("x.inp"), "mine");
   EXPECT_EQ(Read("X.INP"), "1 2\n");
   EXPECT_EQ(Run("del T\u1ed4NG.INP"), 0);
-  EXPECT_EQ(Run("del x.INP"), 0);
-  EXPECT_EQ(Entries("."), (std::vector<std::string>{"T\u1ed4NG", "x.inp"}));
+  EXPECT_EQ(Entries("."),
+            (std::vector<std::string>{"T\u1ed4NG", "X.INP", "x.INP", "x.inp"}));
 }
 
 TEST_F(InterpreterTest, CopyReplacesLinksInsteadOfWritingThrough) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "ascii.h"
 #include "texts.h"
 #include "words.h"
 
@@ -20,15 +21,48 @@ class FakeDisk : public Disk {
  public:
   explicit FakeDisk(Log* log) : log_(log) {}
 
+  bool SameName(const std::string& a, const std::string& b) const override {
+    return EqualsIgnoringCase(a, b);
+  }
+  std::size_t NameLength(const std::string& name) const override {
+    return name.size();
+  }
+  const char* LengthUnit() const override { return "bytes"; }
+
   bool FileExists(const std::string& name) override {
     return files.count(name) > 0;
   }
 
+  Entry Look(const std::string& name, bool) override {
+    if (const auto other = others.find(name); other != others.end())
+      return other->second;
+    if (files.count(name)) return {Entry::kFile, 1};
+    if (folders.count(name)) return {Entry::kFolder, 0};
+    return {};
+  }
+
+  std::string NameOnDisk(const std::string& name) override {
+    const auto found = on_disk.find(name);
+    return found == on_disk.end() ? name : found->second;
+  }
+
   bool Remove(const std::string& name) override {
     log_->push_back("remove " + name);
-    if (undeletable.count(name) && files.count(name)) return false;
+    if (undeletable.count(name) && (files.count(name) || others.count(name)))
+      return false;
     files.erase(name);
+    others.erase(name);
     return true;
+  }
+
+  bool MakeWritable(const std::string& name) override {
+    return files.count(name) > 0;
+  }
+
+  std::string PathProblem(const std::vector<std::string>& paths) override {
+    for (const std::string& path : paths)
+      if (path.size() > longest_path) return path + " is too long";
+    return "";
   }
 
   std::string Obstacle(const std::string& name) override {
@@ -57,15 +91,15 @@ class FakeDisk : public Disk {
     return true;
   }
 
-  bool RemoveFolder(const std::string& name) override {
+  std::string RemoveFolder(const std::string& name) override {
     log_->push_back("remove folder " + name);
-    if (unremovable.count(name)) return false;
+    if (unremovable.count(name)) return name + "\\x: Permission denied";
     folders.erase(name);
     for (auto it = files.begin(); it != files.end();)
       it = it->first.rfind(name + "\\", 0) == 0 ? files.erase(it) : ++it;
     for (auto it = folders.begin(); it != folders.end();)
       it = it->rfind(name + "\\", 0) == 0 ? folders.erase(it) : ++it;
-    return true;
+    return "";
   }
 
   bool Append(const std::string& file, const std::string& text) override {
@@ -88,7 +122,10 @@ class FakeDisk : public Disk {
   }
 
   std::map<std::string, std::string> files;
-  std::set<std::string> folders;  // folders without files
+  std::set<std::string> folders;               // folders without files
+  std::map<std::string, Entry> others;         // what stands where no file does
+  std::map<std::string, std::string> on_disk;  // names found in another case
+  std::size_t longest_path = 1000;
   std::set<std::string> undeletable;
   std::set<std::string> obstacles;
   std::set<std::string> unmakeable;   // folders MakeFolder fails to make
@@ -350,6 +387,7 @@ Log AnsweredTest(const std::string& nn) {
 }
 
 const Log kCleanUp = {"run del SUM.exe", "run del SUM.o", "run del SUM.INP",
+                      "remove SUM.exe",  "remove SUM.o",  "remove SUM.INP",
                       "remove SUM.OUT"};
 const Log kClose = {"out \nChuong trinh da hoan thanh. An Enter de tiep tuc...",
                     "key"};
@@ -415,6 +453,9 @@ TEST_F(RunTest, NamesWithBlanksAndOperatorsStayOneWord) {
       "run del \"MY & SUM.exe\"",
       "run del \"MY & SUM.o\"",
       "run del \"MY & SUM.INP\"",
+      "remove MY & SUM.exe",
+      "remove MY & SUM.o",
+      "remove MY & SUM.INP",
       "remove MY & SUM.OUT",
       kClose[0],
       kClose[1]};
@@ -817,7 +858,8 @@ TEST_F(RunTest, RunFolderThatStaysIsAFailure) {
             kExitFailure);
   EXPECT_EQ(disk.files["SUM\\Test02\\SUM.OUT"], "2");
   EXPECT_NE(std::find(log.begin(), log.end(),
-                      "err answergen: .answergen-SUM could not be removed\n"),
+                      "err answergen: .answergen-SUM could not be removed: "
+                      ".answergen-SUM\\x: Permission denied\n"),
             log.end());
 }
 
@@ -854,9 +896,10 @@ TEST_F(RunTest, StopWhileSeveralRunEndsThemAndStoresNothing) {
   // No test was started after the stop, and no block came out.
   EXPECT_EQ(set.most_at_once, 3u);
   EXPECT_EQ(Stream(log, "out "), "");
-  EXPECT_EQ(Log(log.end() - 2, log.end()),
-            (Log{"remove folder .answergen-SUM",
-                 "err \nanswergen: stopped; the working files are removed\n"}));
+  EXPECT_EQ(
+      Log(log.end() - 4, log.end()),
+      (Log{"remove folder .answergen-SUM", "remove SUM.exe", "remove SUM.o",
+           "err \nanswergen: stopped; the working files are removed\n"}));
 }
 
 TEST_F(RunTest, TimesFollowTheLastTestInTestOrder) {

@@ -222,7 +222,7 @@ TEST_F(SubprocessTest, SolutionsAtOnceKeepToTheirFoldersAndStreams) {
     EXPECT_EQ(Read(slot / "seen"), "");
     EXPECT_NE(Read(slot / "group"), std::to_string(getpgrp()) + "\n");
   }
-  EXPECT_TRUE(disk_.RemoveFolder(".run"));
+  EXPECT_EQ(disk_.RemoveFolder(".run"), "");
   EXPECT_FALSE(fs::exists(".run"));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "args.h"
+#include "ascii.h"
 #include "texts.h"
 #include "words.h"
 
@@ -26,6 +27,18 @@ void ExpectWords(const std::string& command,
   Expect(SplitWords(command) == words, "words differ", command);
 }
 
+// Names compared as ASCII letters in either case, measured in bytes.
+class AsciiNames : public NameRules {
+ public:
+  bool SameName(const std::string& a, const std::string& b) const override {
+    return EqualsIgnoringCase(a, b);
+  }
+  std::size_t NameLength(const std::string& name) const override {
+    return name.size();
+  }
+  const char* LengthUnit() const override { return "bytes"; }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -39,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   if (size == 0) args.clear();
 
-  const CommandLine line = ParseCommandLine(args);
+  const CommandLine line = ParseCommandLine(args, AsciiNames());
   if (line.request == Request::kBadArguments) {
     Expect(line.error.rfind("answergen: ", 0) == 0, "no prefix", line.error);
     Expect(line.error.find('\n') == std::string::npos, "two lines", line.error);
