@@ -54,16 +54,44 @@ void Catch(int signal, void (*handler)(int), struct sigaction* old) {
   sigaction(signal, &action, old);
 }
 
-// Sleeps until standard input can be read or a signal comes. The run keeps
-// its signals blocked; the wait lets through those that end it (a stop) and
-// those of Ctrl+Z and fg. Returns whether the input can be read.
-bool AwaitInput() {
+// The run keeps its signals blocked; the wait lets through those that end
+// it (a stop) and those of Ctrl+Z and fg.
+sigset_t WaitMask() {
   sigset_t mask;
   sigprocmask(SIG_SETMASK, nullptr, &mask);
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT})
     sigdelset(&mask, signal);
+  return mask;
+}
+
+// Sleeps until standard input can be read or a signal comes. Returns
+// whether the input can be read.
+bool AwaitInput() {
+  const sigset_t mask = WaitMask();
   struct pollfd input = {STDIN_FILENO, POLLIN, 0};
   return ppoll(&input, 1, nullptr, &mask) == 1;
+}
+
+// Whether the tool is in the foreground of its terminal, where it may set
+// the terminal's mode and read a key without being stopped for it.
+bool InForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+// A job in the background that needs the terminal is stopped until fg
+// continues it, as the terminal stops one that sets its mode; where that
+// signal is ignored it looks again a moment later. Returns false when a
+// stop signal came instead.
+bool AwaitForeground() {
+  kill(0, SIGTTOU);
+  if (g_continued) return true;
+  const sigset_t mask = WaitMask();
+  const struct timespec moment = {0, 250 * 1000 * 1000};
+  return ppoll(nullptr, 0, &moment, &mask) == 0 || g_continued;
+}
+
+// Sets the terminal's mode, again where a signal broke the try off.
+void SetMode(const struct termios& mode, int when) {
+  while (tcsetattr(STDIN_FILENO, when, &mode) != 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
@@ -106,8 +134,10 @@ bool PosixConsole::Copy(const std::string& file, Stream to) {
 }
 
 // On a terminal: one key, unechoed, without Enter; keys typed before the
-// wait began do not count; after Ctrl+Z and fg it waits as before. A stop
-// signal ends it. Elsewhere: one byte, or the end of input.
+// wait began do not count; in the background (after & or bg) it sleeps
+// until it is continued, and whenever it is in the foreground (at first,
+// or after fg) the terminal is set to take single keys. A stop signal ends
+// it. Elsewhere: one byte, or the end of input.
 void PosixConsole::WaitForKey() {
   char key;
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved_mode) != 0) {
@@ -122,15 +152,20 @@ void PosixConsole::WaitForKey() {
   g_continued = 0;
   Catch(SIGTSTP, OnTerminalStop, &old_stop);
   Catch(SIGCONT, OnContinue, &old_continue);
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  bool flushed = false;
   for (;;) {
-    if (AwaitInput()) {
-      (void)!read(STDIN_FILENO, &key, 1);
+    g_continued = 0;
+    if (InForeground()) {
+      SetMode(raw, flushed ? TCSANOW : TCSAFLUSH);
+      flushed = true;
+      if (AwaitInput()) {
+        (void)!read(STDIN_FILENO, &key, 1);
+        break;
+      }
+      if (errno != EINTR || !g_continued) break;
+    } else if (!AwaitForeground()) {
       break;
     }
-    if (errno != EINTR || !g_continued) break;
-    g_continued = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   }
   // Drops the rest of a key that sends several bytes, such as an arrow.
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_mode);

@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -22,6 +21,19 @@ double Monotonic() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) +
          static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The run made the folder, each part a folder of its own and none a link,
+// so as many steps up lead back; a path from the root could pass the
+// system's limit where the working folder's own path is long.
+std::string FromElsewhere(const std::string& folder, const std::string& name) {
+  std::string up;
+  bool in_part = false;
+  for (char c : PosixSeparators(folder)) {
+    if (c != '/' && !in_part) up += "../";
+    in_part = c != '/';
+  }
+  return up + name;
 }
 
 std::string Describe(int signal) {
@@ -78,8 +90,7 @@ std::optional<int> PosixProcesses::Start(int id, const Command& command) {
 std::optional<int> PosixProcesses::Start(int id, const Solution& solution) {
   const std::string exe = PosixSeparators(solution.name + ".exe");
   const auto launch = [&](const std::string& file) {
-    const std::string path =
-        solution.folder.empty() ? file : FromElsewhere(file);
+    const std::string path = FromElsewhere(solution.folder, file);
     return Launch(id, RunnablePath(path), {solution.name}, solution.folder,
                   solution.streams, solution.console);
   };
@@ -162,7 +173,7 @@ std::vector<Exit> PosixProcesses::Reap() {
   for (;;) {
     int status;
     struct rusage usage;
-    const pid_t pid = wait4(-1, &status, WNOHANG, &usage);
+    const pid_t pid = wait4(-1, &status, WNOHANG | WUNTRACED, &usage);
     const int error = errno;
     if (pid < 0 && error == EINTR) continue;
     if (pid < 0 && error == ECHILD) {
@@ -181,6 +192,10 @@ std::vector<Exit> PosixProcesses::Reap() {
     }
     if (pid <= 0) break;
     const auto found = ids_.find(pid);
+    if (WIFSTOPPED(status)) {
+      if (found != ids_.end()) SayStopped(programs_.at(found->second), status);
+      continue;
+    }
     if (found == ids_.end()) {  // what a program left, or a child from before
       kept_.others.erase(pid);
       continue;
@@ -228,6 +243,17 @@ Exit PosixProcesses::Take(int id, int status, const struct rusage& usage) {
   return exit;
 }
 
+// A program that stops itself (or reads a terminal it does not own) would
+// hang the run without a word. A stop that came with the tool's own, the
+// user's Ctrl+Z, is the tool's to handle.
+void PosixProcesses::SayStopped(const Program& program, int status) {
+  sigset_t pending;
+  if (sigpending(&pending) == 0 && sigismember(&pending, SIGTSTP)) return;
+  WriteAll(STDERR_FILENO,
+           "answergen: " + program.name + " is stopped by signal " +
+               std::to_string(WSTOPSIG(status)) + "; Ctrl+C ends the run\n");
+}
+
 // A program that has ended but is not taken yet is a zombie: it is not
 // ended again, and its pid cannot have gone to another process.
 bool PosixProcesses::EndIfRunning(int id) {
@@ -269,13 +295,4 @@ void PosixProcesses::Pause() {
   paused_ += Monotonic() - stopped;
   for (const auto& [id, program] : programs_)
     kill(program.own_group ? -program.pid : program.pid, SIGCONT);
-}
-
-std::string PosixProcesses::FromElsewhere(const std::string& name) {
-  if (here_.empty()) {
-    char* folder = getcwd(nullptr, 0);
-    if (folder) here_ = std::string(folder) + "/";
-    free(folder);
-  }
-  return here_ + name;
 }

@@ -54,11 +54,12 @@ class PosixProcesses : public Processes {
   // Takes the programs that have ended, with whatever they started.
   std::vector<Exit> Reap();
   Exit Take(int id, int status, const struct rusage& usage);
+  // Says on standard error that a program is stopped, where it stopped of
+  // itself.
+  void SayStopped(const Program& program, int status);
   // Stops every program with the tool, and goes on with them once the
   // tool is continued; the pause is not counted on the run's clock.
   void Pause();
-  // The path of a name in the working folder from another folder.
-  std::string FromElsewhere(const std::string& name);
   // Whether the tool has the terminal, so that a program that shares it may
   // change its mode.
   bool OwnsTerminal() const;
@@ -73,7 +74,6 @@ class PosixProcesses : public Processes {
   std::map<pid_t, int> ids_;
   Kept kept_;                // the children it had before the run
   double paused_ = 0;        // seconds the run was stopped
-  std::string here_;         // the working folder, once it is needed
   struct termios terminal_;  // the terminal's mode before a program shared it
 };
 

@@ -120,9 +120,27 @@ TEST_F(EndToEnd, NamesWithBlanksWork) {
 TEST_F(EndToEnd, TaskFolderMadeOnWindowsInOtherCaseWorks) {
   Write("SUM.PAS", Solution("SUM"));
   Write("sum/test01/sum.inp", "4 4\n");
+  // Old answers in two other cases: on Windows both are the answer file.
+  Write("sum/test01/sum.out", "old\n");
+  Write("sum/test01/Sum.Out", "old\n");
   const Result r = Run({"SUM.PAS", "1", "1", ".OUT", kQuiet});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Read("sum/test01/SUM.OUT"), "8\n");
+  EXPECT_EQ(Entries(dir_ / "sum/test01"),
+            (std::vector<std::string>{"SUM.OUT", "sum.inp"}));
+}
+
+// SOURCE typed in another case than the file's names the answers as the
+// file does, whatever the case of the task folder.
+TEST_F(EndToEnd, SourceTypedInAnotherCaseNamesTheAnswersAsItsFile) {
+  Write("ADD.PAS", Solution("ADD"));
+  Write("Add/Test01/ADD.INP", "2 2\n");
+  const Result r = Run({"add.pas", "1", "1", ".OUT", kQuiet});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Entries(dir_ / "Add/Test01"),
+            (std::vector<std::string>{"ADD.INP", "ADD.OUT"}));
+  EXPECT_EQ(Read("Add/Test01/ADD.OUT"), "4\n");
+  EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"ADD.PAS", "Add"}));
 }
 
 // A solution written on Windows opens its files in whatever case its author
@@ -190,6 +208,15 @@ TEST_F(EndToEnd, BadArgumentsTouchNothing) {
             "SECONDS, --times (see --help)\n");
   EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
   EXPECT_EQ(Run({"--help"}).status, 0);
+  // A dotless i is I to the lookup: this suffix names each test's input.
+  Write("SUM/Test02/SUM.INP", "3 4\n");
+  const Result dotless = Run({"SUM.PAS", "2", "1", ".\u0131np", kQuiet});
+  EXPECT_EQ(dotless.status, 2);
+  EXPECT_NE(dotless.err.find("would replace each test's input"),
+            std::string::npos)
+      << dotless.err;
+  EXPECT_EQ(Read("SUM/Test01/SUM.INP"), "1 2\n");
+  EXPECT_EQ(Read("SUM/Test02/SUM.INP"), "3 4\n");
 }
 
 // Tests that end out of order give, at -j 4, the answers, and the bytes on

@@ -184,6 +184,40 @@ TEST_P(FaultsAtJobs, ChildOfASolutionDoesNotOutliveIt) {
   EXPECT_EQ(ProcessesInside(), std::vector<pid_t>());
 }
 
+// Only a file with no other name that the solution wrote is an answer:
+// whatever else it leaves at SUM.OUT is removed, never followed, and the
+// tests after it are not blamed.
+TEST_P(FaultsAtJobs, WhatASolutionLeavesAtTheOutputIsNoAnswer) {
+  const struct {
+    int b;
+    const char* line;
+  } cases[] = {
+      {1, "SUM left a link at SUM.OUT, not a file it wrote"},
+      {2, "SUM left a file with 3 names (a hard link) at SUM.OUT"},
+      {3, "SUM left a folder at SUM.OUT"},
+      {4, "SUM left a named pipe at SUM.OUT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    MakeTask({"-10 " + std::to_string(c.b) + "\n", "3 4\n", "5 6\n"});
+    Write("SUM/Test01/SUM.OUT", "old\n");
+    const Snapshot before = Take();
+    for (int run = 0; run < 2; ++run) {  // and the next run is not refused
+      const Result r = Run(Args({"SUM.PAS", "3", "1", ".OUT", kQuiet}));
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(
+          r.err.find("answergen: Test01 got no answer: " + std::string(c.line)),
+          std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.err.find("Test02 got no answer"), std::string::npos) << r.err;
+      ExpectPromiseKept(before, 1, 3, {{2, "7\n"}, {3, "11\n"}});
+      EXPECT_FALSE(Exists("SUM/Test01/SUM.OUT"));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(OneAndFour, FaultsAtJobs,
                          ::testing::Values("-j1", "-j4"));
 
@@ -554,6 +588,82 @@ TEST_F(Faults, StandardOutputClosedOrWithoutReader) {
     EXPECT_EQ(Read("SUM/Test02/SUM.OUT"), "7\n");
     EXPECT_EQ(Read("SUM/Test01/SUM.INP"), "1 2\n");
   }
+}
+
+// A solution that takes from its own folders the rights to read them
+// leaves nothing that keeps a later run out, for a user who is not root.
+TEST_F(Faults, FoldersASolutionLocksAreRemovedForAUserWhoIsNotRoot) {
+  MakeTask({"-11 0\n", "-11 1\n", "-11 0\n"});
+  Launch how;
+  if (geteuid() == 0) {
+    how.user = 65534;  // nobody
+    for (const auto& entry : fs::recursive_directory_iterator(root_))
+      ASSERT_EQ(lchown(entry.path().c_str(), how.user, how.user), 0);
+    ASSERT_EQ(chown(root_.c_str(), how.user, how.user), 0);
+  }
+  const Snapshot before = Take();
+  for (int run = 0; run < 2; ++run) {
+    const Result r = Run({"-j2", "SUM.PAS", "3", "1", ".OUT", kQuiet}, how);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ExpectPromiseKept(before, 1, 3,
+                      {{1, "made\n"}, {2, "made\n"}, {3, "made\n"}});
+  }
+}
+
+// A solution that stops itself is named, and Ctrl+C ends the run.
+TEST_F(Faults, SolutionThatStopsItselfIsNamed) {
+  for (const char* jobs : {"-j1", "-j2"}) {
+    SCOPED_TRACE(jobs);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    MakeTask({"-12 0\n", "1 2\n"});
+    const Snapshot before = Take();
+    const pid_t pid = Start({jobs, "SUM.PAS", "2", "1", ".OUT", kQuiet});
+    const std::string line =
+        "answergen: SUM is stopped by signal 19; Ctrl+C ends the run\n";
+    bool said = false;
+    for (int i = 0; i < 600 && !said; ++i) {
+      said = ReadFile(root_ / ".err").find(line) != std::string::npos;
+      if (!said) usleep(50000);
+    }
+    EXPECT_TRUE(said) << ReadFile(root_ / ".err");
+    kill(pid, SIGINT);
+    const Result r = Finish(pid);
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_EQ(r.err.find(line), r.err.rfind(line)) << r.err;  // once
+    fs::remove(dir_ / "started");  // in the working folder, the solution's
+    ExpectPromiseKept(before, 1, 2, {{2, "3\n"}});
+    EXPECT_EQ(ProcessesInside(), std::vector<pid_t>());
+  }
+}
+
+// A working folder whose path is near the system's limit: what the run
+// starts and touches is named relative to it. (The test itself works from
+// inside it too: the paths from the root would pass the limit.)
+TEST_F(Faults, WorkingFolderWithAPathNearTheSystemsLimit) {
+  std::string path = root_.string();
+  ASSERT_EQ(chdir(root_.c_str()), 0);
+  while (path.size() < 4088) {
+    const std::string part(std::min<std::size_t>(200, 4087 - path.size()), 'd');
+    ASSERT_EQ(mkdir(part.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(part.c_str()), 0);
+    path += "/" + part;
+  }
+  dir_ = path;
+  WriteFile("SUM.PAS", Solution("SUM"));
+  WriteFile("SUM/Test01/SUM.INP", "1 2\n");
+  WriteFile("SUM/Test02/SUM.INP", "3 4\n");
+  for (const char* jobs : {"-j1", "-j2"}) {
+    SCOPED_TRACE(jobs);
+    const Result r = Run({jobs, "SUM.PAS", "2", "1", ".OUT", kQuiet});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile("SUM/Test01/SUM.OUT"), "3\n");
+    EXPECT_EQ(ReadFile("SUM/Test02/SUM.OUT"), "7\n");
+    EXPECT_EQ(Entries("."), (std::vector<std::string>{"SUM", "SUM.PAS"}));
+  }
+  ASSERT_EQ(chdir(root_.c_str()), 0);
+  dir_ = root_;
+  EXPECT_EQ(std::system(("rm -rf '" + root_.string() + "/d'*").c_str()), 0);
 }
 
 }  // namespace

@@ -72,6 +72,42 @@ tmux -L "$socket" send-keys -t t "echo \$? >'$dir/status'" Enter
 for _ in $(seq 300); do [ -s "$dir/status" ] && break; sleep 0.1; done
 [ "$(cat "$dir/status")" = 0 ] || fail "exit status $(cat "$dir/status"), not 0"
 
+# Started in the background (&, also with SIGTTOU ignored, where the
+# terminal lets a job in the background set its mode and the shell puts its
+# own back), and sent there during the wait (Ctrl+Z, bg): after fg one key,
+# unechoed, ends the wait.
+for how in ampersand ttou-ignored bg; do
+  rm -f "$dir/status" "$dir/SUM/Test01/SUM.OUT"
+  tmux -L "$socket" send-keys -t t "clear" Enter
+  if [ $how != bg ]; then
+    ignore=
+    [ $how = ttou-ignored ] && ignore="trap '' TTOU; "
+    tmux -L "$socket" send-keys -t t "($ignore exec '$tool' SUM.PAS 1 1 .OUT '-v0 -l-') &" Enter
+    screen_has "Chuong trinh da hoan thanh. An Enter de tiep tuc..." ||
+      fail "[$how] the closing message did not appear"
+  else
+    tmux -L "$socket" send-keys -t t "'$tool' SUM.PAS 1 1 .OUT '-v0 -l-'" Enter
+    screen_has "Chuong trinh da hoan thanh. An Enter de tiep tuc..." ||
+      fail "[bg] the closing message did not appear"
+    sleep 0.3
+    tmux -L "$socket" send-keys -t t C-z
+    screen_has "Stopped" || fail "[bg] Ctrl+Z did not stop answergen"
+    tmux -L "$socket" send-keys -t t "bg" Enter
+  fi
+  sleep 0.5
+  tmux -L "$socket" send-keys -t t "fg" Enter
+  for _ in $(seq 100); do running && break; sleep 0.1; done
+  sleep 0.5
+  running || fail "[$how] answergen did not wait after fg"
+  tmux -L "$socket" send-keys -t t k
+  for _ in $(seq 50); do running || break; sleep 0.1; done
+  running && fail "[$how] one key (k) after fg did not end the wait"
+  tmux -L "$socket" send-keys -t t "echo \$? >'$dir/status'" Enter
+  for _ in $(seq 300); do [ -s "$dir/status" ] && break; sleep 0.1; done
+  [ "$(cat "$dir/status")" = 0 ] || fail "[$how] exit status $(cat "$dir/status"), not 0"
+  tmux -L "$socket" capture-pane -p -t t | grep -qx 'k' && fail "[$how] the key was echoed"
+done
+
 # A solution that takes the terminal's keys raw, with Ctrl+C switched off
 # (Pascal's crt unit), and never ends: the time limit ends it, and the
 # terminal is in the mode it had before.

@@ -159,6 +159,8 @@ TEST_F(InterpreterTest, MoveAcrossFileSystemsCopiesThenDeletes) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path other = pattern;
   Write(other / "ANSWER", "old");
+  // What a run killed in the middle of its copy left there.
+  Write(other / ".answergen-ANSWER.part", "half");
   Write("P.OUT", "new answer\n");
   EXPECT_EQ(Run("move p.out " + other.string() + "/ANSWER"), 0);
   EXPECT_EQ(Entries(other), std::vector<std::string>{"ANSWER"});

@@ -4,6 +4,7 @@
 #define ANSWERGEN_TESTS_TASK_FIXTURE_H_
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -35,8 +36,15 @@
 //      0.3 s later
 //   -9 sleeps (b mod 4) * 50 ms, says b on standard output and on standard
 //      error, and answers b
+//  -10 leaves at P.OUT, and ends well: for b = 1 a link to P.INP, 2 a
+//      second name of P.INP, 3 a folder holding a file, 4 a named pipe
+//  -11 answers "made", and leaves a folder "made" holding a file whose
+//      mode (300) keeps it from being read; for b = 1 its own folder too
+//  -12 makes the file "started", stops itself (SIGSTOP), and answers once
+//      it is continued
 inline std::string Solution(const std::string& problem) {
-  return "uses BaseUnix, SysUtils;\n"
+  const std::string out = "'" + problem + ".OUT'";
+  return "uses BaseUnix, Unix, SysUtils;\n"
          "var f, g: text; a, b, i: longint; line: string;\n"
          "begin\n"
          "  writeln('solving');\n"
@@ -44,6 +52,36 @@ inline std::string Solution(const std::string& problem) {
          problem +
          ".INP'); reset(f); read(f, a, b); close(f);\n"
          "  if a = -3 then halt(0);\n"
+         "  if a = -10 then begin\n"
+         "    case b of\n"
+         "      1: fpSymlink('" +
+         problem + ".INP', " + out +
+         ");\n"
+         "      2: fpLink('" +
+         problem + ".INP', " + out +
+         ");\n"
+         "      3: begin fpMkdir(" +
+         out + ", &755); assign(g, " + out +
+         " + '/x'); rewrite(g); writeln(g, 'x'); close(g); end;\n"
+         "      4: fpMkfifo(" +
+         out +
+         ", &644);\n"
+         "    end;\n"
+         "    halt(0);\n"
+         "  end;\n"
+         "  if a = -11 then begin\n"
+         "    assign(g, " +
+         out +
+         "); rewrite(g); writeln(g, 'made'); close(g);\n"
+         "    fpMkdir('made', &755); assign(g, 'made/x'); rewrite(g); "
+         "close(g);\n"
+         "    fpChmod('made', &300); if b = 1 then fpChmod('.', &300);\n"
+         "    halt(0);\n"
+         "  end;\n"
+         "  if a = -12 then begin\n"
+         "    assign(g, 'started'); rewrite(g); close(g);\n"
+         "    fpKill(fpGetPid, SIGSTOP); a := 0;\n"
+         "  end;\n"
          "  if a = -9 then begin\n"
          "    Sleep((b mod 4) * 50); writeln(b); writeln(stderr, b); a := 0;\n"
          "  end;\n"
@@ -101,6 +139,7 @@ struct Launch {
   bool no_subreaper = false;    // the system refuses to make it a subreaper
   bool child_before = false;    // it has a child of its own when it starts
   std::string tag;              // tells apart runs that go on at once
+  uid_t user = 0;               // the user it runs as, where not 0 (by root)
 };
 
 // Makes prctl(PR_SET_CHILD_SUBREAPER) fail with EINVAL for this process and
@@ -157,6 +196,9 @@ class TaskFolder : public ::testing::Test {
     if (output == Output::kPipeWithoutReader && pipe(pipe_ends) != 0) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
+      if (how.user != 0 && (setgroups(0, nullptr) != 0 ||
+                            setgid(how.user) != 0 || setuid(how.user) != 0))
+        _exit(125);
       if (chdir(dir_.c_str()) != 0) _exit(120);
       dup2(how.input >= 0 ? how.input : open("/dev/null", O_RDONLY), 0);
       if (!how.path.empty()) setenv("PATH", how.path.c_str(), 1);
