@@ -6,9 +6,11 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <iterator>
+#include <limits>
 
 #include "builtins-posix.h"
 #include "names-posix.h"
@@ -146,6 +148,13 @@ std::string PosixDisk::RemoveFolder(const std::string& name) {
     made =
         made->compare(0, path.size(), path) == 0 ? made_.erase(made) : ++made;
   return RemoveTree(path);
+}
+
+std::uint64_t PosixDisk::FreeSpace(const std::string& folder) {
+  struct statvfs st;
+  if (statvfs(PosixSeparators(folder).c_str(), &st) != 0)
+    return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
 }
 
 bool PosixDisk::Append(const std::string& file, const std::string& text) {

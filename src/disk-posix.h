@@ -28,6 +28,7 @@ class PosixDisk : public Disk {
       const std::string& folder) override;
   bool MakeFolder(const std::string& name) override;
   std::string RemoveFolder(const std::string& name) override;
+  std::uint64_t FreeSpace(const std::string& folder) override;
   bool Append(const std::string& file, const std::string& text) override;
   LockResult TryLock(const std::string& problem, const std::string& source,
                      std::string* error) override;

@@ -192,6 +192,13 @@ std::string Win32Disk::RemoveFolder(const std::string& name) {
   return RemoveTree(Widen(name));
 }
 
+std::uint64_t Win32Disk::FreeSpace(const std::string& folder) {
+  ULARGE_INTEGER free;
+  if (!GetDiskFreeSpaceExW(Widen(folder).c_str(), &free, nullptr, nullptr))
+    return ~std::uint64_t{0};
+  return free.QuadPart;
+}
+
 bool Win32Disk::Append(const std::string& file, const std::string& text) {
   HANDLE handle = OpenStream(file);
   if (handle == INVALID_HANDLE_VALUE) return false;

@@ -69,6 +69,10 @@ class Disk : public NameRules {
   /// path of what is left and why.
   virtual std::string RemoveFolder(const std::string& name) = 0;
 
+  /// Returns the bytes left for the user on the disk that holds the
+  /// folder, or the most a count can hold where that cannot be told.
+  virtual std::uint64_t FreeSpace(const std::string& folder) = 0;
+
   /// Appends text to a file as the tool's own lines are written to files
   /// here. Returns whether all of it got there.
   virtual bool Append(const std::string& file, const std::string& text) = 0;

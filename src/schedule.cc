@@ -21,17 +21,28 @@ bool Schedule::Stopped() const {
   return workspace_.programs.StopRequested() != StopRequest::kNone;
 }
 
+// While the held blocks take too much of their disk, the tests that hold
+// them end and come out first.
 void Schedule::StartTests() {
-  while (!Stopped() && next_ <= last_ && !free_.empty()) {
+  while (!Stopped() && next_ <= last_ && !free_.empty() &&
+         !workspace_.transcript.Full()) {
     const std::size_t slot = free_.back();
     free_.pop_back();
     tests_.emplace_back(workspace_, next_++, slots_, slot);
-    Await(tests_.back(), tests_.back().test.Begin());
+    Test& test = tests_.back().test;
+    if (tests_.size() == 1) test.MakeLive();
+    Await(tests_.back(), test.Begin());
   }
 }
 
 bool Schedule::TakeFinished() {
   bool took = false;
+  while (const std::optional<Chunk> chunk = workspace_.programs.NextOutput()) {
+    took = true;
+    const auto found = awaited_.find(chunk->id);
+    if (found != awaited_.end() && !Stopped())
+      found->second->test.Relay(*chunk);
+  }
   while (const std::optional<Finished> finished =
              workspace_.programs.NextFinished()) {
     took = true;
@@ -55,12 +66,14 @@ void Schedule::Await(Entry& entry, std::optional<int> program) {
   if (entry.test.block().failed) ++failed_;
 }
 
+// The oldest block not out is live: it goes out as it is written.
 void Schedule::PutOutDoneBlocks() {
   while (!tests_.empty() && tests_.front().done) {
-    const Test& test = tests_.front().test;
-    workspace_.transcript.PutOut(test.block());
+    Test& test = tests_.front().test;
+    test.PutOut();
     if (test.solution())
       times_.push_back({test.block().test, *test.solution()});
     tests_.pop_front();
   }
+  if (!tests_.empty()) tests_.front().test.MakeLive();
 }

@@ -42,8 +42,8 @@ class Schedule {
 
   bool Stopped() const;
   void StartTests();
-  // Hands each finished program to the test that waits for it. Returns
-  // whether any had finished.
+  // Hands what relayed programs wrote, and then each finished program, to
+  // the test that waits for it. Returns whether anything came.
   bool TakeFinished();
   // Notes what the test waits for next, or that it is done.
   void Await(Entry& entry, std::optional<int> program);

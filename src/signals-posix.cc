@@ -25,6 +25,7 @@ RunSignals::RunSignals(const PosixCalls& calls)
   sigemptyset(&taken_);
   sigaddset(&taken_, SIGCHLD);
   sigaddset(&taken_, SIGCONT);
+  sigaddset(&taken_, SIGIO);
   struct sigaction action;
   memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
@@ -68,6 +69,7 @@ RunSignals::RunSignals(const PosixCalls& calls)
   start_mask_ = old_mask_;
   sigdelset(&start_mask_, SIGCHLD);
   sigdelset(&start_mask_, SIGCONT);
+  sigdelset(&start_mask_, SIGIO);
   sigdelset(&start_mask_, SIGTSTP);
   for (int signal : kStops) sigdelset(&start_mask_, signal);
 }
@@ -77,7 +79,17 @@ RunSignals::~RunSignals() {
     if (handled_[i]) calls_.sigaction(kStops[i], &old_stops_[i], nullptr);
   if (pipe_set_) calls_.sigaction(SIGPIPE, &old_pipe_, nullptr);
   if (child_set_) calls_.sigaction(SIGCHLD, &old_child_, nullptr);
-  if (masked_) calls_.sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+  if (masked_) {
+    // A SIGIO of a pipe that closed after the last wait is the run's: let
+    // through, it would end the process.
+    sigset_t pipes;
+    sigemptyset(&pipes);
+    sigaddset(&pipes, SIGIO);
+    const struct timespec now = {0, 0};
+    while (sigtimedwait(&pipes, nullptr, &now) == SIGIO) {
+    }
+    calls_.sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
   g_stop_signal = outer_stop_signal_;
   g_stops = outer_stops_;
 }
@@ -99,7 +111,8 @@ int RunSignals::Wait(double seconds) {
   }
   const int signal = sigtimedwait(&taken_, nullptr, &timeout);
   if (signal <= 0) return 0;
-  if (signal != SIGCHLD && signal != SIGCONT && signal != SIGTSTP)
+  if (signal != SIGCHLD && signal != SIGCONT && signal != SIGTSTP &&
+      signal != SIGIO)
     NoteStop(signal);
   return signal;
 }

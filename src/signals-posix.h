@@ -14,7 +14,8 @@ class RunSignals {
  public:
   /// For as long as it lives: SIGINT, SIGTERM, and SIGHUP and SIGQUIT unless
   /// they were ignored at the start, stop the run; SIGTSTP (unless ignored)
-  /// pauses it; these, SIGCONT and SIGCHLD are blocked and taken by Wait;
+  /// pauses it; these, SIGCONT, SIGCHLD and SIGIO (what comes down a pipe)
+  /// are blocked and taken by Wait;
   /// SIGCHLD is at its default, SIGPIPE ignored. Where a stop comes while
   /// they are unblocked (the final wait), a handler notes it.
   explicit RunSignals(const PosixCalls& calls);

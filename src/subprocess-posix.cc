@@ -71,6 +71,7 @@ PosixProcesses::PosixProcesses(const PosixDisk& disk, const PosixCalls& calls)
 
 PosixProcesses::~PosixProcesses() {
   if (null_ >= 0) close(null_);
+  for (auto& [id, relay] : relays_) relay.Close();
 }
 
 std::optional<int> PosixProcesses::Start(int id, const Command& command) {
@@ -78,7 +79,7 @@ std::optional<int> PosixProcesses::Start(int id, const Command& command) {
   if (what.status) return what.status;
   const std::string name = what.words[0];
   const int error = Launch(id, what.file, std::move(what.words), "",
-                           command.streams, command.console);
+                           command.streams, command.console, false);
   if (error == 0) return std::nullopt;
   ReportTo(command.streams.error,
            "'" + name + "' cannot be started: " + strerror(error));
@@ -92,7 +93,7 @@ std::optional<int> PosixProcesses::Start(int id, const Solution& solution) {
   const auto launch = [&](const std::string& file) {
     const std::string path = FromElsewhere(solution.folder, file);
     return Launch(id, RunnablePath(path), {solution.name}, solution.folder,
-                  solution.streams, solution.console);
+                  solution.streams, solution.console, solution.relayed);
   };
   int error = launch(exe);
   if (error == ENOENT || error == ENOTDIR) {
@@ -113,21 +114,37 @@ std::optional<int> PosixProcesses::Start(int id, const Solution& solution) {
 int PosixProcesses::Launch(int id, const std::string& file,
                            std::vector<std::string> words,
                            const std::string& folder, const Streams& streams,
-                           ConsoleUse console) {
+                           ConsoleUse console, bool relayed) {
   Child how;
   how.folder = PosixSeparators(folder);
   how.own_group = console == ConsoleUse::kApart;
   how.mask = &signals_.start_mask();
   if (how.own_group) how.input = null_;
-  how.output = OpenStream(streams.output);
-  how.error = OpenStream(streams.error);
-  // Without its files, what it writes would go to the tool's own streams.
-  if ((!streams.output.empty() && how.output < 0) ||
-      (!streams.error.empty() && how.error < 0)) {
-    const int error = errno;
-    for (int fd : {how.output, how.error})
-      if (fd >= 0) close(fd);
-    return error;
+  Relay relay;
+  if (relayed) {
+    int output[2], error[2];
+    if (pipe2(output, O_CLOEXEC) != 0) return errno;
+    if (pipe2(error, O_CLOEXEC) != 0) {
+      const int failed = errno;
+      close(output[0]);
+      close(output[1]);
+      return failed;
+    }
+    relay.fds[0] = output[0];
+    relay.fds[1] = error[0];
+    how.output = output[1];
+    how.error = error[1];
+  } else {
+    how.output = OpenStream(streams.output);
+    how.error = OpenStream(streams.error);
+    // Without its files, what it writes would go to the tool's own streams.
+    if ((!streams.output.empty() && how.output < 0) ||
+        (!streams.error.empty() && how.error < 0)) {
+      const int error = errno;
+      for (int fd : {how.output, how.error})
+        if (fd >= 0) close(fd);
+      return error;
+    }
   }
   // A program that shares the terminal and is ended (a crt solution at its
   // limit, say) leaves it in the mode the tool found it in.
@@ -141,10 +158,49 @@ int PosixProcesses::Launch(int id, const std::string& file,
   const int error = Spawn(calls_, file, std::move(words), how, &program.pid);
   for (int fd : {how.output, how.error})
     if (fd >= 0) close(fd);
-  if (error != 0) return error;
+  if (error != 0) {
+    relay.Close();
+    return error;
+  }
+  // Each read end tells of what comes by a SIGIO, which the wait takes.
+  for (int fd : relay.fds)
+    if (fd >= 0) {
+      fcntl(fd, F_SETOWN, getpid());
+      fcntl(fd, F_SETFL, O_NONBLOCK | O_ASYNC);
+    }
+  if (relayed) relays_[id] = relay;
   ids_[program.pid] = id;
   programs_[id] = program;
   return 0;
+}
+
+void PosixProcesses::Relay::Close() {
+  for (int& fd : fds)
+    if (fd >= 0) {
+      close(fd);
+      fd = -1;
+    }
+}
+
+void PosixProcesses::Drain(int id, Relay& relay) {
+  std::string buffer(1 << 16, '\0');
+  for (int k = 0; k < 2; ++k) {
+    const int fd = relay.fds[k];
+    if (fd < 0) continue;
+    for (;;) {
+      const ssize_t n = read(fd, &buffer[0], buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      chunks_.push_back(
+          {id, k == 1, std::string(buffer, 0, static_cast<std::size_t>(n))});
+    }
+  }
+}
+
+std::vector<Chunk> PosixProcesses::TakeOutput() {
+  std::vector<Chunk> chunks;
+  chunks.swap(chunks_);
+  return chunks;
 }
 
 // Each wait takes the signals that have come, however busy the run is:
@@ -160,6 +216,11 @@ std::vector<Exit> PosixProcesses::Wait(double until) {
         signals_.Wait(exits.empty() && now < until ? until - now : 0);
     if (signal == 0) return exits;
     if (signal == SIGTSTP) Pause();
+    if (signal == SIGIO) {
+      for (auto& [id, relay] : relays_) Drain(id, relay);
+      if (!chunks_.empty()) return exits;
+      continue;
+    }
     for (const Exit& exit : Reap()) exits.push_back(exit);
     const bool stop =
         signal != SIGCHLD && signal != SIGCONT && signal != SIGTSTP;
@@ -188,6 +249,7 @@ std::vector<Exit> PosixProcesses::Reap() {
       }
       programs_.clear();
       ids_.clear();
+      EndRelays(exits);
       return exits;
     }
     if (pid <= 0) break;
@@ -214,7 +276,19 @@ std::vector<Exit> PosixProcesses::Reap() {
     kept.groups.insert(program.own_group ? program.pid : getpgrp());
   }
   EndLeftovers(ended_groups, kept);
+  EndRelays(exits);
   return exits;
+}
+
+// What the ended ones wrote is all read once nothing they started runs.
+void PosixProcesses::EndRelays(const std::vector<Exit>& exits) {
+  for (const Exit& exit : exits) {
+    const auto found = relays_.find(exit.id);
+    if (found == relays_.end()) continue;
+    Drain(exit.id, found->second);
+    found->second.Close();
+    relays_.erase(found);
+  }
 }
 
 Exit PosixProcesses::Take(int id, int status, const struct rusage& usage) {

@@ -29,6 +29,7 @@ class PosixProcesses : public Processes {
   std::optional<int> Start(int id, const Command& command) override;
   std::optional<int> Start(int id, const Solution& solution) override;
   std::vector<Exit> Wait(double until) override;
+  std::vector<Chunk> TakeOutput() override;
   bool EndIfRunning(int id) override;
   void PassOn(int id) override;
   double Now() const override;
@@ -46,11 +47,23 @@ class PosixProcesses : public Processes {
     std::string error;  // the file its standard error goes to, or ""
   };
 
-  // Starts program `id` in the folder ("" for the working folder). Returns
-  // 0, or an errno when it could not start.
+  // The read ends of the pipes a relayed program writes to: its standard
+  // output's and its standard error's.
+  struct Relay {
+    int fds[2] = {-1, -1};
+    void Close();
+  };
+
+  // Starts program `id` in the folder ("" for the working folder), its
+  // streams to the files of `streams` or, relayed, to pipes. Returns 0, or
+  // an errno when it could not start.
   int Launch(int id, const std::string& file, std::vector<std::string> words,
              const std::string& folder, const Streams& streams,
-             ConsoleUse console);
+             ConsoleUse console, bool relayed);
+  // Reads what a relayed program wrote into the chunks, as far as it goes.
+  void Drain(int id, Relay& relay);
+  // Reads the rest of what the ended programs wrote, and closes their pipes.
+  void EndRelays(const std::vector<Exit>& exits);
   // Takes the programs that have ended, with whatever they started.
   std::vector<Exit> Reap();
   Exit Take(int id, int status, const struct rusage& usage);
@@ -72,8 +85,10 @@ class PosixProcesses : public Processes {
   bool terminal_input_;  // whether standard input is a terminal
   std::map<int, Program> programs_;
   std::map<pid_t, int> ids_;
-  Kept kept_;                // the children it had before the run
-  double paused_ = 0;        // seconds the run was stopped
+  std::map<int, Relay> relays_;  // by the programs' ids
+  std::vector<Chunk> chunks_;    // read and not yet taken
+  Kept kept_;                    // the children it had before the run
+  double paused_ = 0;            // seconds the run was stopped
   struct termios terminal_;  // the terminal's mode before a program shared it
 };
 

@@ -257,6 +257,10 @@ HANDLE Win32Processes::NewJob(int id, const std::string& error_stream) {
 // Delivery to the port is not guaranteed: where a wait passes its time, and
 // every 50 ms while a job is being emptied whatever else comes, the
 // processes are asked as well.
+// What a solution writes goes to the files of its streams here, relayed or
+// not: the run puts them out when its block's turn comes.
+std::vector<Chunk> Win32Processes::TakeOutput() { return {}; }
+
 std::vector<Exit> Win32Processes::Wait(double until) {
   std::vector<Exit> exits;
   for (;;) {

@@ -23,6 +23,7 @@ class Win32Processes : public Processes {
   std::optional<int> Start(int id, const Command& command) override;
   std::optional<int> Start(int id, const Solution& solution) override;
   std::vector<Exit> Wait(double until) override;
+  std::vector<Chunk> TakeOutput() override;
   bool EndIfRunning(int id) override;
   void PassOn(int id) override;
   double Now() const override;

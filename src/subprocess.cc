@@ -40,17 +40,28 @@ class SystemSubprocessSet : public SubprocessSet {
 
   void DoWork(double timeout) override {
     if (finished_.empty() && running_.empty() && timeout == kNever) return;
-    double until = finished_.empty() ? processes_.Now() + timeout : 0;
+    const bool waiting = !finished_.empty() || !output_.empty();
+    double until = waiting ? 0 : processes_.Now() + timeout;
     for (const auto& [id, program] : running_) {
       until = std::min(until, program.deadline);
       if (program.stop_passed && !program.ended)
         until = std::min(until, kill_at_);
     }
-    for (const Exit& exit : processes_.Wait(until)) Take(exit);
+    const std::vector<Exit> exits = processes_.Wait(until);
+    for (Chunk& chunk : processes_.TakeOutput())
+      output_.push_back(std::move(chunk));
+    for (const Exit& exit : exits) Take(exit);
     const double now = processes_.Now();
     EndThoseAtTheirLimit(now);
     PassOnANewStop(now);
     EndThoseDeafToTheStop(now);
+  }
+
+  std::optional<Chunk> NextOutput() override {
+    if (output_.empty()) return std::nullopt;
+    Chunk chunk = std::move(output_.front());
+    output_.pop_front();
+    return chunk;
   }
 
   std::optional<Finished> NextFinished() override {
@@ -140,6 +151,7 @@ class SystemSubprocessSet : public SubprocessSet {
   int next_id_ = 1;
   std::map<int, Running> running_;
   std::deque<Finished> finished_;
+  std::deque<Chunk> output_;
   bool stop_passed_ = false;
   int stops_then_ = 0;       // how many stops had come when it was passed on
   double kill_at_ = kNever;  // when those it was passed to are ended

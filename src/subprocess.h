@@ -48,6 +48,9 @@ struct Solution {
   std::string name;
   std::string folder;  // its current folder, "" for the working folder
   Streams streams;
+  // Whether what it writes comes to the run as chunks, as it is written,
+  // where the platform can pipe it, rather than going to `streams`.
+  bool relayed = false;
   ConsoleUse console = ConsoleUse::kShared;
   double time_limit = 0;  // seconds of the run's clock it may run; 0: none
 };
@@ -65,6 +68,13 @@ struct Outcome {
 struct Finished {
   int id;
   Outcome outcome;
+};
+
+/// Bytes that a relayed program wrote to one of its streams.
+struct Chunk {
+  int id;
+  bool error;  // whether to its standard error, else its standard output
+  std::string bytes;
 };
 
 /// A time that never comes.
@@ -88,12 +98,17 @@ class SubprocessSet {
   /// Starts a solution and returns its number at once, as above.
   virtual int Add(const Solution& solution) = 0;
 
-  /// Sleeps until a program has finished, a stop has come, or `timeout`
-  /// seconds have passed; meanwhile a solution still running at its time
-  /// limit is ended, and after a stop every program that was running then.
-  /// Returns at once when a finished program waits to be taken, or when
-  /// none runs and there is no timeout.
+  /// Sleeps until a program has finished, a relayed one has written, a
+  /// stop has come, or `timeout` seconds have passed; meanwhile a solution
+  /// still running at its time limit is ended, and after a stop every
+  /// program that was running then. Returns at once when a finished program
+  /// or a chunk waits to be taken, or when none runs and there is no
+  /// timeout.
   virtual void DoWork(double timeout = kNever) = 0;
+
+  /// Returns what a relayed program wrote, in the order it came, or
+  /// nothing. All that a program wrote comes before its end does.
+  virtual std::optional<Chunk> NextOutput() = 0;
 
   /// Returns a program that has ended, with all it started, or nothing.
   virtual std::optional<Finished> NextFinished() = 0;
@@ -128,10 +143,14 @@ class Processes {
   /// Starts the solution as program `id`. Returns as above.
   virtual std::optional<int> Start(int id, const Solution& solution) = 0;
 
-  /// Sleeps until a program has ended, a stop has come or the run's clock
-  /// reaches `until`. Returns the programs that ended; each has ended with
-  /// everything it started.
+  /// Sleeps until a program has ended, a relayed one has written, a stop
+  /// has come or the run's clock reaches `until`. Returns the programs that
+  /// ended; each has ended with everything it started.
   virtual std::vector<Exit> Wait(double until) = 0;
+
+  /// Returns what relayed programs wrote since the last call, in order;
+  /// what a program wrote is all taken by the Wait that returns its end.
+  virtual std::vector<Chunk> TakeOutput() = 0;
 
   /// Ends program `id` with all it started, unless it has ended already.
   /// Returns whether it was still running.

@@ -74,7 +74,8 @@ std::optional<int> Test::StartSolution(const Outcome& fetched) {
   Solution solution;
   solution.name = job_.problem;
   solution.folder = slot_.folder;
-  solution.streams = block_.streams;
+  solution.streams = transcript_.StreamsOf(block_);
+  solution.relayed = !slot_.folder.empty();
   solution.console =
       slot_.folder.empty() ? ConsoleUse::kShared : ConsoleUse::kApart;
   solution.time_limit = job_.time_limit;
@@ -91,7 +92,7 @@ std::optional<int> Test::StoreAnswer(const Outcome& solved) {
                          " seconds");
   if (solved.status != 0)
     return EndUnanswered(job_.problem + " ended with status " +
-                         StatusText(solved.status));
+                         StatusText(solved.status) + DiskNote());
   // Only a file with no other name can be the answer: a link's target, or
   // another name's file, is not what the solution wrote for this test.
   const Entry output = disk_.Look(Output(), false);
@@ -119,7 +120,7 @@ std::optional<int> Test::Run(const std::string& command, Step next) {
   next_ = next;
   Command program;
   program.text = command;
-  program.streams = block_.streams;
+  program.streams = transcript_.StreamsOf(block_);
   return programs_.Add(program);
 }
 
@@ -138,6 +139,17 @@ std::optional<int> Test::EndUnanswered(const std::string& why) {
 bool Test::RemoveOutput() {
   slot_.output_gone = disk_.Remove(Output());
   return slot_.output_gone;
+}
+
+// A solution that fails on a full disk most likely failed of it.
+std::string Test::DiskNote() {
+  constexpr std::uint64_t kFull = 64 << 10;
+  const std::string folder = slot_.folder.empty() ? "." : slot_.folder;
+  if (disk_.FreeSpace(folder) >= kFull) return "";
+  return "; the disk of " +
+         (slot_.folder.empty() ? std::string("the working folder")
+                               : RunFolder(job_)) +
+         " is full";
 }
 
 std::string Test::Output() const {

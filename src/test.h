@@ -48,6 +48,15 @@ class Test {
   /// next program's number, or nothing when the test is done.
   std::optional<int> Resume(const Outcome& ended);
 
+  /// Writes what its solution wrote, as the solution is relayed.
+  void Relay(const Chunk& chunk) { transcript_.Relay(block_, chunk); }
+
+  /// Puts out what its block holds, and the rest as it comes.
+  void MakeLive() { transcript_.MakeLive(block_); }
+
+  /// Puts out what is left of its block.
+  void PutOut() { transcript_.PutOut(block_); }
+
   /// Returns the test's part of the transcript.
   const Block& block() const { return block_; }
 
@@ -72,6 +81,8 @@ class Test {
   // Deletes whatever stands at the slot's P.OUT. Returns whether it is gone.
   bool RemoveOutput();
   std::string Output() const;
+  // Says that the solution's disk is full, where it is.
+  std::string DiskNote();
 
   const Job& job_;
   SubprocessSet& programs_;

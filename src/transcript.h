@@ -1,6 +1,7 @@
 // The transcript of a run: a block for each test, written straight out while
-// tests run one at a time, or held in files of the run folder while they run
-// at once, and put out whole when its turn comes.
+// tests run one at a time. While they run at once, each block is held in
+// files of the run folder until its turn comes: then what it holds goes out,
+// and the rest as it is written (it is live), as with one test at a time.
 #ifndef ANSWERGEN_TRANSCRIPT_H_
 #define ANSWERGEN_TRANSCRIPT_H_
 
@@ -16,9 +17,12 @@
 /// answer, if it got none.
 struct Block {
   std::int64_t test = 0;
-  Streams streams;      // where its programs write: its files, or "" for out
-  bool failed = false;  // whether the test got no answer
-  std::string failure;  // that line, where it waits for the block's end
+  Streams streams;         // its files, or "" where blocks are not held
+  bool live = false;       // whether it goes out as it is written
+  bool unflushed = false;  // whether its files may hold bytes not out yet
+  std::uint64_t held = 0;  // the bytes of it that the tool put in its files
+  bool failed = false;     // whether the test got no answer
+  std::string failure;     // that line, where it waits for the block's end
 };
 
 class Transcript {
@@ -32,24 +36,44 @@ class Transcript {
   /// Returns a new block for the test.
   Block Open(std::int64_t test) const;
 
+  /// Returns where the block's programs are to write now: its files while
+  /// it is held, else the tool's own streams.
+  Streams StreamsOf(Block& block);
+
+  /// Puts out what a held block holds, and from now on the rest of it as it
+  /// is written.
+  void MakeLive(Block& block);
+
   /// Writes a message of the block.
-  void Say(const Block& block, const std::string& text);
+  void Say(Block& block, const std::string& text);
+
+  /// Writes what a relayed program of the block wrote.
+  void Relay(Block& block, const Chunk& chunk);
 
   /// Says why the block's test got no answer: at once, or, where the block
   /// is held, at its end on standard error.
   void Fail(Block& block, const std::string& why);
 
-  /// Puts out a held block whole, in order: what it holds for standard
+  /// Puts out what is left of a block, in order: what it holds for standard
   /// output, for standard error, and its failure line; its files go.
-  void PutOut(const Block& block);
+  void PutOut(Block& block);
+
+  /// Returns whether the held blocks take so much of their disk that no
+  /// new test is to start until some are out: more than 256 MiB, or a
+  /// quarter of the space left.
+  bool Full();
 
   /// Returns whether a block could not be kept or put out whole.
   bool Lost() const { return lost_; }
 
  private:
+  // Puts out what the block's files hold, and removes them.
+  void Flush(Block& block);
+
   Console& console_;
   Disk& disk_;
-  std::string folder_;  // where blocks are held; "" where none is
+  std::string folder_;      // where blocks are held; "" where none is
+  std::uint64_t held_ = 0;  // the bytes the tool put in held blocks' files
   bool lost_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -102,6 +103,8 @@ class FakeDisk : public Disk {
     return "";
   }
 
+  std::uint64_t FreeSpace(const std::string&) override { return free_space; }
+
   bool Append(const std::string& file, const std::string& text) override {
     files[file] += text;
     return true;
@@ -126,6 +129,7 @@ class FakeDisk : public Disk {
   std::map<std::string, Entry> others;         // what stands where no file does
   std::map<std::string, std::string> on_disk;  // names found in another case
   std::size_t longest_path = 1000;
+  std::uint64_t free_space = std::uint64_t{1} << 40;
   std::set<std::string> undeletable;
   std::set<std::string> obstacles;
   std::set<std::string> unmakeable;   // folders MakeFolder fails to make
@@ -173,7 +177,11 @@ class FakeSubprocessSet : public SubprocessSet {
       if (input[i] == "ticks" && i + 1 < input.size())
         run.ends = now_ + std::stoi(input[++i]);
       if (input[i] == "never") run.ends = 1 << 30;
-      if (input[i] == "print") {
+      if (input[i] == "print" && solution.relayed) {
+        output_.push_back(
+            {run.id, false, "printed by " + solution.name + "\n"});
+        output_.push_back({run.id, true, "error of " + solution.name + "\n"});
+      } else if (input[i] == "print") {
         Print(solution.streams.output, "printed by " + solution.name + "\n",
               false);
         Print(solution.streams.error, "error of " + solution.name + "\n", true);
@@ -223,6 +231,13 @@ class FakeSubprocessSet : public SubprocessSet {
         ++run;
       }
     }
+  }
+
+  std::optional<Chunk> NextOutput() override {
+    if (output_.empty()) return std::nullopt;
+    const Chunk chunk = output_.front();
+    output_.pop_front();
+    return chunk;
   }
 
   std::optional<Finished> NextFinished() override {
@@ -305,6 +320,7 @@ class FakeSubprocessSet : public SubprocessSet {
   FakeDisk* disk_;
   std::vector<Running> running_;
   std::vector<Finished> finished_;
+  std::deque<Chunk> output_;
   int now_ = 0;
   int next_id_ = 1;
   int solutions_ = 0;
@@ -893,9 +909,11 @@ TEST_F(RunTest, StopWhileSeveralRunEndsThemAndStoresNothing) {
             kExitTerminated);
   for (const std::string nn : {"01", "02", "03", "04"})
     EXPECT_FALSE(disk.files.count("SUM\\Test" + nn + "\\SUM.OUT")) << nn;
-  // No test was started after the stop, and no block came out.
+  // No test was started after the stop, and no held block came out: only
+  // the oldest test's, live, as far as it had got.
   EXPECT_EQ(set.most_at_once, 3u);
-  EXPECT_EQ(Stream(log, "out "), "");
+  EXPECT_EQ(Stream(log, "out "),
+            "\nThuc hien Test01:\n - Delete file cu! \n - File Input\n");
   EXPECT_EQ(
       Log(log.end() - 4, log.end()),
       (Log{"remove folder .answergen-SUM", "remove SUM.exe", "remove SUM.o",
@@ -921,6 +939,58 @@ TEST_F(RunTest, TimesFollowTheLastTestInTestOrder) {
   EXPECT_NE(err.find(times + "answergen: 2 of 4 tests got no answer\n"),
             std::string::npos)
       << err;
+}
+
+// The oldest test's block goes out as its solution writes it; later ones
+// are held, and while they take more than a quarter of their disk's space
+// left no new test starts.
+TEST_F(RunTest, HeldBlocksAreBoundedByTheirDisk) {
+  const struct {
+    std::uint64_t free_space;
+    std::size_t most_at_once;
+  } cases[] = {{std::uint64_t{1} << 40, 4}, {100, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.free_space);
+    log.clear();
+    disk.files = {{"SUM.PAS", ""},
+                  {"SUM\\Test01\\SUM.INP", "ok 1 print ticks 5"},
+                  {"SUM\\Test02\\SUM.INP", "ok 2 print ticks 1"},
+                  {"SUM\\Test03\\SUM.INP", "ok 3 print ticks 1"},
+                  {"SUM\\Test04\\SUM.INP", "ok 4 print ticks 1"}};
+    disk.free_space = c.free_space;
+    set.most_at_once = 0;
+    EXPECT_EQ(RunWith({"-j", "4", "SUM.PAS", "4", "1", ".OUT", ""}),
+              kExitSuccess);
+    EXPECT_EQ(set.most_at_once, c.most_at_once);
+    // Test01's lines came out before any of its solution's end was taken.
+    const auto printed =
+        std::find(log.begin(), log.end(), "out printed by SUM\n");
+    ASSERT_NE(printed, log.end());
+    EXPECT_EQ(std::find(log.begin(), printed,
+                        "run move .answergen-SUM\\1\\SUM.OUT "
+                        "SUM\\Test01\\SUM.OUT"),
+              printed);
+    std::string expected;
+    for (const char* nn : {"01", "02", "03", "04"})
+      expected += std::string("\nThuc hien Test") + nn +
+                  ":\n - Delete file cu! \n - File Input\n"
+                  "printed by SUM\n - File Output\n";
+    expected += kClose[0].substr(4);
+    EXPECT_EQ(Stream(log, "out "), expected);
+  }
+}
+
+// A solution that fails while its disk is full says so.
+TEST_F(RunTest, FailureOnAFullDiskSaysSo) {
+  disk.files = {{"SUM.PAS", ""}, {"SUM\\Test01\\SUM.INP", "fail"}};
+  disk.free_space = 0;
+  EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitFailure);
+  EXPECT_NE(
+      Stream(log, "err ")
+          .find("Test01 got no answer: SUM ended with status 3; the disk of "
+                "the working folder is full\n"),
+      std::string::npos)
+      << Stream(log, "err ");
 }
 
 }  // namespace

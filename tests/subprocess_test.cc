@@ -53,6 +53,8 @@ class FakeProcesses : public Processes {
     return exits;
   }
 
+  std::vector<Chunk> TakeOutput() override { return {}; }
+
   bool EndIfRunning(int id) override {
     const auto found = programs.find(id);
     if (found == programs.end() || found->second.ends <= now) return false;

@@ -42,12 +42,13 @@
 //      mode (300) keeps it from being read; for b = 1 its own folder too
 //  -12 makes the file "started", stops itself (SIGSTOP), and answers once
 //      it is continued
+//  -13 writes b MiB of lines "xxx…x" on standard output, and answers b
 inline std::string Solution(const std::string& problem) {
   const std::string out = "'" + problem + ".OUT'";
   return "uses BaseUnix, Unix, SysUtils;\n"
          "var f, g: text; a, b, i: longint; line: string;\n"
          "begin\n"
-         "  writeln('solving');\n"
+         "  writeln('solving'); flush(output);\n"
          "  assign(f, '" +
          problem +
          ".INP'); reset(f); read(f, a, b); close(f);\n"
@@ -77,6 +78,11 @@ inline std::string Solution(const std::string& problem) {
          "close(g);\n"
          "    fpChmod('made', &300); if b = 1 then fpChmod('.', &300);\n"
          "    halt(0);\n"
+         "  end;\n"
+         "  if a = -13 then begin\n"
+         "    line := StringOfChar('x', 255);\n"
+         "    for i := 1 to b * 4096 do writeln(line);\n"
+         "    a := 0;\n"
          "  end;\n"
          "  if a = -12 then begin\n"
          "    assign(g, 'started'); rewrite(g); close(g);\n"
