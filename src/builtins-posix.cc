@@ -150,6 +150,10 @@ int OpenToRead(const std::string& name, std::string* path, struct stat* st,
 
 }  // namespace
 
+void RemoveAliases(const std::string& path) {
+  for (const std::string& alias : AliasNames(path, true)) unlink(alias.c_str());
+}
+
 int DeleteFile(const std::string& name, std::string* message) {
   const std::string path = PosixSeparators(name);
   const std::size_t slash = path.rfind('/');
@@ -161,20 +165,24 @@ int DeleteFile(const std::string& name, std::string* message) {
   bool folder_at_name = false;
   auto remove = [&](const std::string& at) {
     if (unlink(at.c_str()) == 0 || NotFound(errno)) return;
+    const int failed = errno;
     struct stat st;
     if (lstat(at.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
       folder_at_name = true;
     else if (error == 0)
-      error = errno == 0 ? EPERM : errno;
+      error = failed;
   };
   remove(path);
-  if (!folder.empty() && access(folder.c_str(), F_OK) != 0) {
+  // On Windows every name that matches ignoring case is this one file.
+  std::optional<std::vector<std::string>> others =
+      EntriesIgnoringCase(folder, part);
+  if (!others) {  // the folder is not there as written
     const std::optional<std::string> found = FindIgnoringCase(folder);
     if (!found) return 0;  // nothing to delete is no failure
     folder = *found;
+    others = EntriesIgnoringCase(folder, part);
   }
-  // On Windows every name that matches ignoring case is this one file.
-  for (const std::string& other : EntriesIgnoringCase(folder, part))
+  for (const std::string& other : others.value_or(std::vector<std::string>()))
     remove(folder.empty()         ? other
            : folder.back() == '/' ? folder + other
                                   : folder + "/" + other);
@@ -306,7 +314,8 @@ std::string WorkingFileObstacle(const std::string& name) {
     return name +
            " in the working folder is a folder, not a file that "
            "answergen may replace";
-  for (const std::string& other : EntriesIgnoringCase(folder, part)) {
+  for (const std::string& other :
+       EntriesIgnoringCase(folder, part).value_or(std::vector<std::string>())) {
     struct stat st;
     if (other == part || lstat((folder + other).c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode))

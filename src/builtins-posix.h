@@ -18,6 +18,10 @@
 /// a folder stands at the name or a file cannot be removed.
 int DeleteFile(const std::string& name, std::string* message);
 
+/// Removes the names in lower and in upper case that copy gives a file in a
+/// folder a solution runs in: nothing of the user's has them there.
+void RemoveAliases(const std::string& path);
+
 /// Copies the regular file `from` (links followed) to a new file `to` in the
 /// kernel: whatever stood at `to`, a link say, is removed first, never
 /// written through. Returns 0, or 1 with no partial `to` left behind; a

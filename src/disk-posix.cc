@@ -91,16 +91,24 @@ std::string PosixDisk::NameOnDisk(const std::string& name) {
 }
 
 // What a run made at a working file's name goes whatever it is, under
-// every case of the name.
+// every case of the name. A file there as written is the common case, and
+// takes a system call or two: only a solution could have made other cases
+// beside it, and they go when the name itself is looked for and not found
+// (the clean-up's removal, at the latest).
 bool PosixDisk::Remove(const std::string& name) {
+  const std::string path = PosixSeparators(name);
+  if (unlink(path.c_str()) == 0) {
+    if (InSolutionFolder(name)) RemoveAliases(path);
+    return true;
+  }
   std::string ignored;
   if (DeleteFile(name, &ignored) == 0) return true;
-  const std::string path = PosixSeparators(name);
   const std::size_t slash = path.rfind('/');
   const std::string folder =
       slash == std::string::npos ? "" : path.substr(0, slash + 1);
   for (const std::string& entry :
-       EntriesIgnoringCase(folder, path.substr(folder.size())))
+       EntriesIgnoringCase(folder, path.substr(folder.size()))
+           .value_or(std::vector<std::string>()))
     RemoveTree(folder + entry);
   return Look(name, false).kind == Entry::kNothing;
 }

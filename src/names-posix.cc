@@ -215,12 +215,13 @@ std::optional<std::string> FindIgnoringCase(const std::string& name) {
   return path;
 }
 
-std::vector<std::string> EntriesIgnoringCase(const std::string& folder,
-                                             const std::string& part) {
+std::optional<std::vector<std::string>> EntriesIgnoringCase(
+    const std::string& folder, const std::string& part) {
   std::vector<std::string> found;
-  ForEachEntry(folder, [&](const std::string& name, unsigned char) {
-    if (SameNameIgnoringCase(name, part)) found.push_back(name);
-  });
+  if (!ForEachEntry(folder, [&](const std::string& name, unsigned char) {
+        if (SameNameIgnoringCase(name, part)) found.push_back(name);
+      }))
+    return std::nullopt;
   return found;
 }
 

@@ -34,9 +34,9 @@ std::string UpperCase(const std::string& name);
 
 /// Returns the names of the entries of a folder (a POSIX path, "" for the
 /// working folder) that are `part` ignoring case, as written, `part` itself
-/// among them where it is there.
-std::vector<std::string> EntriesIgnoringCase(const std::string& folder,
-                                             const std::string& part);
+/// among them where it is there; nothing when the folder cannot be read.
+std::optional<std::vector<std::string>> EntriesIgnoringCase(
+    const std::string& folder, const std::string& part);
 
 /// Returns the names of the folders in a folder (a POSIX path), links to
 /// folders among them, or nothing when it cannot be read.
