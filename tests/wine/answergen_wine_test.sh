@@ -315,6 +315,75 @@ interrupt)
     expect_none SUM/Test02/SUM.OUT
   done
   ;;
+folder-input)
+  # A folder at a test's input is not copied: cmd's copy would join the
+  # files in it, and the solution would answer what they hold together.
+  make_task SUM "1 2" "" "5 6"
+  mkdir "$work/SUM/Test02/SUM.INP"
+  printf '3 4\n' >"$work/SUM/Test02/SUM.INP/a"
+  printf '9 9\n' >"$work/SUM/Test02/SUM.INP/b"
+  before=$(snapshot)
+  run SUM.PAS 3 1 .OUT ""
+  expect_status 1
+  expect_file SUM/Test01/SUM.OUT 3
+  expect_none SUM/Test02/SUM.OUT
+  expect_file SUM/Test03/SUM.OUT 11
+  grep -q -F 'answergen: Test02 got no answer: its input SUM\Test02\SUM.INP is a folder, not a file' "$dir/err" ||
+    fail "no line for the folder: $(cat "$dir/err")"
+  rm -f "$work/SUM/Test01/SUM.OUT" "$work/SUM/Test03/SUM.OUT"
+  [ "$(snapshot)" = "$before" ] || fail "more than the answers changed"
+  expect_clean SUM
+  ;;
+readonly-input)
+  # wine keeps the read-only attribute as a file without write bits, and
+  # cmd's copy passes it on to the working copy, which del then refuses:
+  # the working copy is made writable, the user's inputs stay read-only.
+  for jobs in 1 2; do
+    rm -rf "${work:?}"/*
+    make_task SUM "1 2" "3 4" "5 6"
+    for n in 1 2 3; do
+      (cd "$work" && wine cmd /c attrib +r "SUM\\Test0$n\\SUM.INP" >/dev/null)
+      case $(stat -c %A "$work/SUM/Test0$n/SUM.INP") in
+      *w*) fail "attrib +r left SUM/Test0$n/SUM.INP with write bits" ;;
+      esac
+    done
+    run -j "$jobs" SUM.PAS 3 1 .OUT ""
+    expect_status 0
+    expect_file SUM/Test01/SUM.OUT 3
+    expect_file SUM/Test02/SUM.OUT 7
+    expect_file SUM/Test03/SUM.OUT 11
+    # (del says so when it meets a read-only working copy.)
+    grep -q 'Access denied' "$dir/err" && fail "[-j $jobs] a working copy was read-only: $(cat "$dir/err")"
+    for n in 1 2 3; do
+      case $(stat -c %A "$work/SUM/Test0$n/SUM.INP") in
+      *w*) fail "[-j $jobs] SUM/Test0$n/SUM.INP is no longer read-only" ;;
+      esac
+    done
+    expect_clean SUM
+    run -j "$jobs" SUM.PAS 1 3 .OUT ""
+    expect_status 0
+    expect_clean SUM
+  done
+  ;;
+readonly-output)
+  # A failing solution that leaves a read-only SUM.OUT holds up no later
+  # test.
+  for jobs in 1 2; do
+    rm -rf "${work:?}"/*
+    make_task SUM "1 2" "-5 0" "5 6" "-5 0" "7 8"
+    run -j "$jobs" SUM.PAS 5 1 .OUT ""
+    expect_status 1
+    expect_file SUM/Test01/SUM.OUT 3
+    expect_none SUM/Test02/SUM.OUT
+    expect_file SUM/Test03/SUM.OUT 11
+    expect_none SUM/Test04/SUM.OUT
+    expect_file SUM/Test05/SUM.OUT 15
+    [ "$(tr -d '\r' <"$dir/err" | grep -c 'got no answer: SUM ended with status 3$')" = 2 ] ||
+      fail "[-j $jobs] not the two failures alone: $(cat "$dir/err")"
+    grep -q 'could not be' "$dir/err" && fail "[-j $jobs] a file was left: $(cat "$dir/err")"
+    expect_clean SUM
+  done
+  ;;
 processes)
   # Where the system gives no job object, one line says so and the run goes on.
   (cd "$work" && wine "$helper" </dev/null) || fail "the test of the processes failed"
