@@ -384,6 +384,36 @@ readonly-output)
     expect_clean SUM
   done
   ;;
+long-path)
+  # Under -j 2 over Test01 and Test02 the longest path of a run is its
+  # folder's .answergen-SUM\Test01.err, 26 characters past the working
+  # folder's own: from a working folder of 234 characters it would be 260,
+  # one past what Windows takes, and the run is refused before it touches
+  # anything; from one of 233 it runs.
+  base=$work
+  for length in 234 233; do
+    work=$base/$(printf '%*s' $((length - 3 - ${#base})) '' | tr ' ' d)
+    mkdir "$work"
+    make_task SUM "1 2" "3 4"
+    printf 'old\n' >"$work/SUM/Test01/SUM.OUT"
+    before=$(snapshot)
+    run -j 2 SUM.PAS 2 1 .OUT ""
+    if [ "$length" = 234 ]; then
+      expect_status 1
+      tr -d '\r' <"$dir/err" >"$dir/err.lf"
+      [ "$(wc -l <"$dir/err.lf")" = 1 ] &&
+        grep -q -x -F "answergen: the path $(winpath "$work")\\.answergen-SUM\\Test01.err would be 1 character too long for Windows, which takes at most 259; run answergen in a folder with a shorter path; no test was touched" "$dir/err.lf" ||
+        fail "[$length] not the one line naming the path: $(cat "$dir/err")"
+      [ ! -s "$dir/out" ] || fail "[$length] standard output: $(cat "$dir/out")"
+      [ "$(snapshot)" = "$before" ] || fail "[$length] the task changed"
+    else
+      expect_status 0
+      expect_file SUM/Test01/SUM.OUT 3
+      expect_file SUM/Test02/SUM.OUT 7
+    fi
+    expect_clean SUM
+  done
+  ;;
 processes)
   # Where the system gives no job object, one line says so and the run goes on.
   (cd "$work" && wine "$helper" </dev/null) || fail "the test of the processes failed"
