@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include "ascii.h"
 #include "unicode-win32.h"
+#include "words.h"
 
 namespace {
 
@@ -15,9 +17,21 @@ std::wstring CommandInterpreterPath() {
   return std::wstring(path, length) + L"\\cmd.exe";
 }
 
+// Whether the text is one of the tool's own file commands, by its first
+// word as cmd reads it.
+bool IsFileCommand(const std::string& command) {
+  const std::vector<std::string> words = SplitWords(command);
+  if (words.empty()) return false;
+  for (const char* verb : {"del", "copy", "move"})
+    if (EqualsIgnoringCase(words[0], verb)) return true;
+  return false;
+}
+
 }  // namespace
 
 Invocation Interpret(const std::string& command) {
+  const std::wstring options =
+      IsFileCommand(command) ? L"/D /V:OFF /S /C" : L"/V:OFF /S /C";
   return {CommandInterpreterPath(),
-          L"cmd /V:OFF /S /C \"" + Widen(command) + L"\""};
+          L"cmd " + options + L" \"" + Widen(command) + L"\""};
 }
