@@ -20,4 +20,22 @@ struct Invocation {
 /// on the PATH.
 Invocation Interpret(const std::string& command);
 
+/// Returns why cmd cannot carry out the run's commands here (COMSPEC names
+/// no program, or the working folder is one FolderProblem refuses), or ""
+/// when it can.
+std::string InterpreterProblem();
+
+/// Returns why cmd cannot carry out commands in the folder (a full path, as
+/// GetCurrentDirectoryW gives it): a network folder, which cmd does not take
+/// for its current folder, so that every command would run in the Windows
+/// folder. Returns "" for a drive's folder, in its long form (\\?\C:\...)
+/// too.
+std::string FolderProblem(const std::string& folder);
+
+/// Returns, for a failed command that starts the program, "NAME is not on
+/// the PATH; an AutoRun may add it for cmd" where cmd would find no such
+/// program, in the working folder or on the tool's own PATH, by the
+/// extensions of PATHEXT; or "" where it would find one.
+std::string MissingProgramHint(const std::string& program);
+
 #endif  // ANSWERGEN_INTERPRETER_WIN32_H_

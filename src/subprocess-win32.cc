@@ -117,6 +117,8 @@ Win32Processes::Win32Processes(const Win32Calls& calls) : calls_(calls) {
   } else if (!SetConsoleCtrlHandler(OnControl, TRUE)) {
     unfit_ = "cannot catch Ctrl+C (" + LastErrorText() +
              "), so a stop could leave the working files behind";
+  } else {
+    unfit_ = InterpreterProblem();
   }
 }
 
@@ -138,7 +140,8 @@ std::optional<int> Win32Processes::Start(int id, const Command& command) {
   const std::string error = Launch(id, cmd.file, cmd.line, L"", command.streams,
                                    command.console, &code);
   if (error.empty()) return std::nullopt;
-  ReportTo(command.streams.error, "cmd cannot be started: " + error);
+  ReportTo(command.streams.error,
+           "cmd (" + Narrow(cmd.file) + ") cannot be started: " + error);
   return kStatusNotFound;
 }
 
@@ -392,3 +395,7 @@ StopRequest Win32Processes::StopRequested() const {
 }
 
 int Win32Processes::Stops() const { return static_cast<int>(g_stops); }
+
+std::string Win32Processes::Hint(const std::string& program) const {
+  return MissingProgramHint(program);
+}

@@ -15,7 +15,8 @@
 class Win32Processes : public Processes {
  public:
   /// For as long as it lives, Ctrl+C and Ctrl+Break stop the run; copy and
-  /// move never ask before they replace a file.
+  /// move never ask before they replace a file. It is unfit where cmd
+  /// cannot carry out the run's commands (InterpreterProblem).
   explicit Win32Processes(const Win32Calls& calls = Win32Calls());
   ~Win32Processes() override;
 
@@ -28,6 +29,7 @@ class Win32Processes : public Processes {
   double Now() const override;
   StopRequest StopRequested() const override;
   int Stops() const override;
+  std::string Hint(const std::string& program) const override;
 
  private:
   // A program that has been started and not yet taken.

@@ -4,7 +4,7 @@
 # Usage: answergen_wine_test.sh CASE ANSWERGEN_EXE SOLUTION_EXE PREFIX [HELPER_EXE]
 #   CASE is prefix (make the wine prefix) or one of the cases below;
 #   HELPER_EXE is a stand-in for cmd that logs its command lines, or, for
-#   the case processes, the test of the processes without job objects.
+#   the case program, a test program to run in an empty folder.
 set -u
 case_name=$1
 tool=$2
@@ -415,9 +415,44 @@ long-path)
     expect_clean SUM
   done
   ;;
-processes)
-  # Where the system gives no job object, one line says so and the run goes on.
-  (cd "$work" && wine "$helper" </dev/null) || fail "the test of the processes failed"
+comspec-nowhere)
+  # A COMSPEC that names no program is refused in one line that names it,
+  # before anything is touched. (Wine sets COMSPEC itself: a batch file sets
+  # it for answergen.)
+  make_task SUM "1 2"
+  printf 'old\n' >"$work/SUM/Test01/SUM.OUT"
+  before=$(snapshot)
+  printf '@set COMSPEC=Z:\\nowhere\\cmd.exe\r\n@%s SUM.PAS 1 1 .OUT ""\r\n' \
+    "$(winpath "$tool")" >"$dir/run.bat"
+  (cd "$work" && wine cmd /c "$(winpath "$dir/run.bat")" </dev/null >"$dir/out" 2>"$dir/err")
+  status=$?
+  expect_status 1
+  tr -d '\r' <"$dir/err" >"$dir/err.lf"
+  [ "$(wc -l <"$dir/err.lf")" = 1 ] &&
+    grep -q -x 'answergen: COMSPEC is Z:\\nowhere\\cmd\.exe, which cannot be started (.*); answergen runs every command with the cmd it names; no test was touched' "$dir/err.lf" ||
+    fail "not the one line naming COMSPEC: $(cat "$dir/err")"
+  [ ! -s "$dir/out" ] || fail "standard output: $(cat "$dir/out")"
+  [ "$(snapshot)" = "$before" ] || fail "the task changed"
+  expect_clean SUM
+  ;;
+no-fpc)
+  # Where answergen's own PATH holds no fpc, the failed compile says so.
+  make_task SUM "1 2"
+  mkdir "$dir/empty"
+  WINEPATH=$(winpath "$dir/empty") run SUM.PAS 1 1 .OUT ""
+  expect_status 1
+  tr -d '\r' <"$dir/err" | grep -q -x 'answergen: the compile failed (status [0-9]*); fpc is not on the PATH; an AutoRun may add it for cmd; no test was touched' ||
+    fail "no hint in the compile's line: $(cat "$dir/err")"
+  # With fpc there, a compile that fails says nothing of the PATH.
+  FAKE_FPC_FAIL=1 run SUM.PAS 1 1 .OUT ""
+  expect_status 1
+  grep -q 'not on the PATH' "$dir/err" && fail "a hint with fpc on the PATH: $(cat "$dir/err")"
+  expect_clean SUM
+  ;;
+program)
+  # A test program of its own (of the processes, of cmd's side), run in an
+  # empty folder.
+  (cd "$work" && wine "$helper" </dev/null) || fail "$(basename "$helper") failed"
   ;;
 *)
   echo "unknown case $case_name"
