@@ -78,8 +78,9 @@ std::string InterpreterProblem() {
   const DWORD attributes = GetFileAttributesW(cmd.path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    const std::string why =
-        attributes == INVALID_FILE_ATTRIBUTES ? LastErrorText() : "a folder";
+    const std::string why = attributes == INVALID_FILE_ATTRIBUTES
+                                ? LastErrorText()
+                                : "it is a folder";
     if (cmd.from_comspec)
       return "COMSPEC is " + Narrow(cmd.path) + ", which cannot be started (" +
              why + "); answergen runs every command with the cmd it names";
