@@ -10,10 +10,11 @@ namespace {
 
 HANDLE g_wait_event = nullptr;
 
+// Ctrl+C ends the wait as a key does. Closing the console ends it too, and
+// goes on to the run's own handler, which waits for the run's end.
 BOOL WINAPI OnControlDuringWait(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   SetEvent(g_wait_event);
-  return TRUE;
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
 }
 
 }  // namespace

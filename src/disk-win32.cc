@@ -134,11 +134,12 @@ std::string Win32Disk::PathProblem(const std::vector<std::string>& paths) {
     if (full.size() > longest.size()) longest = full;
   }
   if (longest.size() < MAX_PATH) return "";
-  return "the path " + Narrow(longest) + " would be " +
-         std::to_string(longest.size() - MAX_PATH + 1) +
-         " characters too long for Windows (at most " +
+  const std::size_t over = longest.size() - MAX_PATH + 1;
+  return "the path " + Narrow(longest) + " would be " + std::to_string(over) +
+         (over == 1 ? " character" : " characters") +
+         " too long for Windows, which takes at most " +
          std::to_string(MAX_PATH - 1) +
-         "); run answergen in a folder with a shorter path";
+         "; run answergen in a folder with a shorter path";
 }
 
 bool Win32Disk::FileExists(const std::string& name) {

@@ -93,6 +93,10 @@ int RunBuiltIn(const std::vector<std::string>& words, const PosixDisk& disk,
 
 }  // namespace
 
+std::string MissingProgramHint(const std::string& program) {
+  return FindProgram(program) ? "" : program + " is not on the PATH";
+}
+
 std::string RunnablePath(const std::string& path) {
   return path.find('/') == std::string::npos ? "./" + path : path;
 }

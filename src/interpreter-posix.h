@@ -26,6 +26,11 @@ Interpretation Interpret(const std::string& command,
                          const std::string& error_stream,
                          const PosixDisk& disk);
 
+/// Returns, for a failed command that starts the program, "NAME is not on
+/// the PATH" where Interpret would find no such program, or "" where it
+/// would find one.
+std::string MissingProgramHint(const std::string& program);
+
 /// Returns a path that exec takes as one: a bare name gets "./".
 std::string RunnablePath(const std::string& path);
 

@@ -6,6 +6,7 @@
 #include "texts.h"
 #include "times.h"
 #include "transcript.h"
+#include "words.h"
 
 namespace {
 
@@ -213,25 +214,26 @@ class Run {
   }
 
   // The compiler shares the console: Ctrl+C reaches it as it reaches the
-  // tool.
+  // tool. A compile that fails where the interpreter finds no compiler
+  // says so.
   bool Compile() {
     Command compile;
     compile.text = CompileCommand(job_);
     compile.console = ConsoleUse::kShared;
     const Outcome outcome = RunToEnd(programs_, compile);
     if (Stopped()) return false;
-    if (outcome.status != 0) {
-      console_.WriteError("answergen: the compile failed (status " +
-                          StatusText(outcome.status) +
-                          "); no test was touched\n");
-      return false;
-    }
-    if (!disk_.FileExists(ProgramFile(job_))) {
-      console_.WriteError("answergen: the compile made no " +
-                          ProgramFile(job_) + "; no test was touched\n");
-      return false;
-    }
-    return true;
+    std::string failure;
+    if (outcome.status != 0)
+      failure =
+          "the compile failed (status " + StatusText(outcome.status) + ")";
+    else if (!disk_.FileExists(ProgramFile(job_)))
+      failure = "the compile made no " + ProgramFile(job_);
+    else
+      return true;
+    const std::string hint = programs_.Hint(SplitWords(compile.text)[0]);
+    if (!hint.empty()) failure += "; " + hint;
+    console_.WriteError("answergen: " + failure + "; no test was touched\n");
+    return false;
   }
 
   void RunTests() {

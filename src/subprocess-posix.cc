@@ -357,6 +357,10 @@ void PosixProcesses::PassOn(int id) {
 
 double PosixProcesses::Now() const { return Monotonic() - paused_; }
 
+std::string PosixProcesses::Hint(const std::string& program) const {
+  return MissingProgramHint(program);
+}
+
 bool PosixProcesses::OwnsTerminal() const {
   return terminal_input_ && tcgetpgrp(STDIN_FILENO) == getpgrp();
 }

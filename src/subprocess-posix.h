@@ -35,6 +35,7 @@ class PosixProcesses : public Processes {
   double Now() const override;
   StopRequest StopRequested() const override { return signals_.Stop(); }
   int Stops() const override { return signals_.Stops(); }
+  std::string Hint(const std::string& program) const override;
 
  private:
   // A program that has been started and not yet taken.

@@ -24,15 +24,27 @@ HANDLE g_port = nullptr;
 volatile LONG g_stop = 0;  // a StopRequest
 volatile LONG g_stops = 0;
 
-// Ctrl+C and Ctrl+Break reach the programs that share the console too, and
-// stop the run; the tool itself goes on to clean up.
-BOOL WINAPI OnControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  InterlockedCompareExchange(&g_stop,
-                             static_cast<LONG>(StopRequest::kInterrupt), 0);
+// Set when the run's processes are done with, after its clean-up; never
+// closed, as a handler may wait on it until the process ends.
+HANDLE RunEnded() {
+  static const HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  return ended;
+}
+
+void RequestStop(StopRequest request) {
+  InterlockedCompareExchange(&g_stop, static_cast<LONG>(request), 0);
   InterlockedIncrement(&g_stops);
   PostQueuedCompletionStatus(g_port, 0, kStopKey, nullptr);
-  return TRUE;
+}
+
+DWORD WaitForRunEnd(DWORD milliseconds) {
+  return WaitForSingleObject(RunEnded(), milliseconds);
+}
+
+// The events reach the programs that share the console too; the tool
+// itself goes on to clean up.
+BOOL WINAPI OnControl(DWORD event) {
+  return HandleConsoleEvent(event, RunControlCalls());
 }
 
 void CALLBACK OnMainEnded(void* id, BOOLEAN) {
@@ -97,12 +109,35 @@ bool NotFound(DWORD error) {
 
 }  // namespace
 
+BOOL HandleConsoleEvent(DWORD event, const ControlCalls& calls) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      calls.request_stop(StopRequest::kInterrupt);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+      calls.request_stop(StopRequest::kHangUp);
+      break;
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      calls.request_stop(StopRequest::kTerminate);
+      break;
+    default:
+      return FALSE;
+  }
+  calls.wait_for_run_end(kCloseWait);
+  return TRUE;
+}
+
+ControlCalls RunControlCalls() { return {RequestStop, WaitForRunEnd}; }
+
 Win32Processes::Win32Processes(const Win32Calls& calls) : calls_(calls) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   frequency_ = static_cast<double>(frequency.QuadPart);
   g_stop = 0;
   g_stops = 0;
+  ResetEvent(RunEnded());
   // copy and move would otherwise ask before replacing a file.
   SetEnvironmentVariableW(L"COPYCMD", L"/Y");
   // The programs get the tool's standard streams.
@@ -117,6 +152,8 @@ Win32Processes::Win32Processes(const Win32Calls& calls) : calls_(calls) {
   } else if (!SetConsoleCtrlHandler(OnControl, TRUE)) {
     unfit_ = "cannot catch Ctrl+C (" + LastErrorText() +
              "), so a stop could leave the working files behind";
+  } else {
+    unfit_ = InterpreterProblem();
   }
 }
 
@@ -130,6 +167,7 @@ Win32Processes::~Win32Processes() {
   }
   g_port = nullptr;
   if (port_) CloseHandle(port_);
+  SetEvent(RunEnded());
 }
 
 std::optional<int> Win32Processes::Start(int id, const Command& command) {
@@ -138,7 +176,8 @@ std::optional<int> Win32Processes::Start(int id, const Command& command) {
   const std::string error = Launch(id, cmd.file, cmd.line, L"", command.streams,
                                    command.console, &code);
   if (error.empty()) return std::nullopt;
-  ReportTo(command.streams.error, "cmd cannot be started: " + error);
+  ReportTo(command.streams.error,
+           "cmd (" + Narrow(cmd.file) + ") cannot be started: " + error);
   return kStatusNotFound;
 }
 
@@ -396,3 +435,7 @@ StopRequest Win32Processes::StopRequested() const {
 }
 
 int Win32Processes::Stops() const { return static_cast<int>(g_stops); }
+
+std::string Win32Processes::Hint(const std::string& program) const {
+  return MissingProgramHint(program);
+}

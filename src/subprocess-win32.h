@@ -12,10 +12,37 @@
 #include "calls-win32.h"
 #include "subprocess.h"
 
+/// The calls that the handler of a console event makes, so that a test can
+/// drive it.
+struct ControlCalls {
+  // Records the stop, if it is the first, and wakes the run.
+  void (*request_stop)(StopRequest request);
+  // Waits at most the milliseconds for the run to end, its clean-up done.
+  // Returns WAIT_OBJECT_0 when it has, else WAIT_TIMEOUT.
+  DWORD (*wait_for_run_end)(DWORD milliseconds);
+};
+
+/// How long the handler of a closing console waits for the run's end: less
+/// than the 5 seconds Windows gives before it ends the process.
+constexpr DWORD kCloseWait = 4000;
+
+/// Handles a console event. Ctrl+C and Ctrl+Break ask the run to stop.
+/// Closing the console window (a hang-up), logging off and shutting down
+/// (a termination) ask it to stop too, and then wait, at most kCloseWait,
+/// for the run to end with its clean-up, since Windows ends the process
+/// once this returns. Returns whether the event was handled.
+BOOL HandleConsoleEvent(DWORD event, const ControlCalls& calls);
+
+/// Returns the calls that act on the run of the Win32Processes that lives:
+/// its port, and its end.
+ControlCalls RunControlCalls();
+
 class Win32Processes : public Processes {
  public:
-  /// For as long as it lives, Ctrl+C and Ctrl+Break stop the run; copy and
-  /// move never ask before they replace a file.
+  /// For as long as it lives, the console's events stop the run
+  /// (HandleConsoleEvent), and its end is the run's end; copy and move
+  /// never ask before they replace a file. It is unfit where cmd cannot
+  /// carry out the run's commands (InterpreterProblem).
   explicit Win32Processes(const Win32Calls& calls = Win32Calls());
   ~Win32Processes() override;
 
@@ -29,6 +56,7 @@ class Win32Processes : public Processes {
   double Now() const override;
   StopRequest StopRequested() const override;
   int Stops() const override;
+  std::string Hint(const std::string& program) const override;
 
  private:
   // A program that has been started and not yet taken.

@@ -75,6 +75,10 @@ class SystemSubprocessSet : public SubprocessSet {
     return processes_.StopRequested();
   }
 
+  std::string Hint(const std::string& program) const override {
+    return processes_.Hint(program);
+  }
+
  private:
   struct Running {
     double started = 0;

@@ -85,8 +85,9 @@ class SubprocessSet {
  public:
   virtual ~SubprocessSet() = default;
 
-  /// Returns why programs cannot be run here with the promise that nothing
-  /// they start outlives them, or "" when they can.
+  /// Returns why programs cannot be run here as the run needs them (with
+  /// the promise that nothing they start outlives them, by an interpreter
+  /// that can carry out commands in this folder), or "" when they can.
   virtual std::string Unfit() const = 0;
 
   /// Starts a command text and returns its number at once. One that needs
@@ -115,6 +116,11 @@ class SubprocessSet {
 
   /// Returns what has asked the run to stop, or StopRequest::kNone.
   virtual StopRequest StopRequested() const = 0;
+
+  /// Returns, for a command that starts the program and failed, a note
+  /// where the interpreter finds no such program ("fpc is not on the
+  /// PATH"), or "" where it finds one.
+  virtual std::string Hint(const std::string& program) const = 0;
 };
 
 /// A program's end as the platform saw it.
@@ -131,8 +137,9 @@ class Processes {
  public:
   virtual ~Processes() = default;
 
-  /// Returns why programs cannot be run here with the promise that nothing
-  /// they start outlives them, or "" when they can.
+  /// Returns why programs cannot be run here as the run needs them (with
+  /// the promise that nothing they start outlives them, by an interpreter
+  /// that can carry out commands in this folder), or "" when they can.
   virtual std::string Unfit() const = 0;
 
   /// Starts the command text as program `id`. Returns nothing while it
@@ -169,6 +176,10 @@ class Processes {
 
   /// Returns how many stops have come.
   virtual int Stops() const = 0;
+
+  /// Returns a note where the interpreter finds no such program, or "", as
+  /// SubprocessSet::Hint.
+  virtual std::string Hint(const std::string& program) const = 0;
 };
 
 /// Returns the set of a run's programs, kept over the platform's processes.

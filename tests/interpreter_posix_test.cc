@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "interpreter-posix.h"
 #include "posix_fixture.h"
 
 namespace {
@@ -205,6 +206,19 @@ TEST_F(InterpreterTest, UnknownProgramsAreReported) {
   EXPECT_NE(error.find("fp-compiler"), std::string::npos);
   fs::create_directory("SUM");
   EXPECT_EQ(Run("SUM", &error), 9009);  // a folder is no program
+}
+
+// The hint for a failed compile looks where the command looks.
+TEST_F(InterpreterTest, HintSaysWhereNoSuchProgramIsFound) {
+  setenv("PATH", (folder_ / "bin").c_str(), 1);
+  EXPECT_EQ(MissingProgramHint("fpc"), "fpc is not on the PATH");
+  Write("bin/fpc", "");  // not runnable
+  EXPECT_EQ(MissingProgramHint("fpc"), "fpc is not on the PATH");
+  WriteScript("bin/fpc", "exit 1");
+  EXPECT_EQ(MissingProgramHint("fpc"), "");
+  setenv("PATH", (folder_ / "none").c_str(), 1);
+  WriteScript("FPC.exe", "exit 1");
+  EXPECT_EQ(MissingProgramHint("fpc"), "");
 }
 
 TEST_F(InterpreterTest, StatusIsTheExitCodeOrTheSignal) {

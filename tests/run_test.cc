@@ -249,6 +249,12 @@ class FakeSubprocessSet : public SubprocessSet {
 
   StopRequest StopRequested() const override { return stop; }
 
+  std::string Hint(const std::string& program) const override {
+    const auto found = hints.find(program);
+    return found == hints.end() ? "" : found->second;
+  }
+
+  std::map<std::string, std::string> hints;  // by program
   std::set<std::string> refuse_moves_to;
   bool quiet_failures = false;   // del and move fail with status 0
   bool chatty = false;           // del and copy tell what they did, as cmd does
@@ -486,21 +492,33 @@ TEST_F(RunTest, SolutionNamedAfterABuiltInIsStillTheSolution) {
   EXPECT_EQ(disk.files["COPY\\Test01\\COPY.OUT"], "7");
 }
 
+// Where the interpreter finds no fpc, the line says so.
 TEST_F(RunTest, FailedCompileTouchesNoTest) {
-  for (bool makes_program : {false, true}) {
+  const struct {
+    bool makes_program;
+    std::string hint, why;
+  } cases[] = {
+      {true, "", "the compile failed (status 1); no test was touched"},
+      {false, "", "the compile made no SUM.exe; no test was touched"},
+      {true, "no fpc",
+       "the compile failed (status 1); no fpc; no test was touched"},
+      {false, "no fpc",
+       "the compile made no SUM.exe; no fpc; no test was "
+       "touched"},
+  };
+  for (const auto& c : cases) {
     log.clear();
     disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1"},
                   {"SUM\\Test01\\SUM.OUT", "old"}};
-    set.compile_status = makes_program ? 1 : 0;
-    set.compile_makes_program = makes_program;
+    set.compile_status = c.makes_program ? 1 : 0;
+    set.compile_makes_program = c.makes_program;
+    set.hints = {{"fpc", c.hint}};
     EXPECT_EQ(RunWith({"SUM.PAS", "1", "1", ".OUT", ""}), kExitFailure);
-    const std::string why = makes_program
-                                ? "err answergen: the compile failed (status "
-                                  "1); no test was touched\n"
-                                : "err answergen: the compile made no "
-                                  "SUM.exe; no test was touched\n";
     EXPECT_EQ(log,
-              Concat({kOpening, {"run fpc  SUM.PAS", why}, kCleanUp, kClose}));
+              Concat({kOpening,
+                      {"run fpc  SUM.PAS", "err answergen: " + c.why + "\n"},
+                      kCleanUp,
+                      kClose}));
     EXPECT_EQ(disk.files["SUM\\Test01\\SUM.OUT"], "old");
   }
 }

@@ -73,6 +73,7 @@ class FakeProcesses : public Processes {
   double Now() const override { return now; }
   StopRequest StopRequested() const override { return stop; }
   int Stops() const override { return stops; }
+  std::string Hint(const std::string&) const override { return ""; }
 
   double now = 0;
   double late = 0;

@@ -4,7 +4,7 @@
 # Usage: answergen_wine_test.sh CASE ANSWERGEN_EXE SOLUTION_EXE PREFIX [HELPER_EXE]
 #   CASE is prefix (make the wine prefix) or one of the cases below;
 #   HELPER_EXE is a stand-in for cmd that logs its command lines, or, for
-#   the case processes, the test of the processes without job objects.
+#   the case program, a test program to run in an empty folder.
 set -u
 case_name=$1
 tool=$2
@@ -192,7 +192,8 @@ stale-program)
   ;;
 command-lines)
   # cmd gets each text as cmd /V:OFF /S /C "text", so that a user's delayed
-  # expansion cannot eat the ! in a name.
+  # expansion cannot eat the ! in a name; del, copy and move with /D, so
+  # that no AutoRun runs before them (wine has none: the line shows it).
   # Wine sets COMSPEC itself: a batch file sets it for answergen.
   make_task 'BAI!' "1 2"
   export ANSWERGEN_COMSPEC_LOG=$(winpath "$dir/commands")
@@ -203,13 +204,13 @@ command-lines)
   expect_status 0
   expect_file 'BAI!/Test01/BAI!.OUT' 3
   expected='cmd /V:OFF /S /C "fpc  BAI!.PAS"
-cmd /V:OFF /S /C "del BAI!\Test01\BAI!.OUT"
-cmd /V:OFF /S /C "copy BAI!\Test01\BAI!.INP BAI!.INP"
-cmd /V:OFF /S /C "move BAI!.OUT BAI!\Test01\BAI!.OUT"
-cmd /V:OFF /S /C "del BAI!.exe"
-cmd /V:OFF /S /C "del BAI!.o"
-cmd /V:OFF /S /C "del BAI!.INP"'
-  [ "$(grep '^cmd /V' "$dir/commands")" = "$expected" ] ||
+cmd /D /V:OFF /S /C "del BAI!\Test01\BAI!.OUT"
+cmd /D /V:OFF /S /C "copy BAI!\Test01\BAI!.INP BAI!.INP"
+cmd /D /V:OFF /S /C "move BAI!.OUT BAI!\Test01\BAI!.OUT"
+cmd /D /V:OFF /S /C "del BAI!.exe"
+cmd /D /V:OFF /S /C "del BAI!.o"
+cmd /D /V:OFF /S /C "del BAI!.INP"'
+  [ "$(grep '^cmd /' "$dir/commands")" = "$expected" ] ||
     fail "command lines differ: $(cat "$dir/commands")"
   expect_clean 'BAI!'
   ;;
@@ -315,9 +316,143 @@ interrupt)
     expect_none SUM/Test02/SUM.OUT
   done
   ;;
-processes)
-  # Where the system gives no job object, one line says so and the run goes on.
-  (cd "$work" && wine "$helper" </dev/null) || fail "the test of the processes failed"
+folder-input)
+  # A folder at a test's input is not copied: cmd's copy would join the
+  # files in it, and the solution would answer what they hold together.
+  make_task SUM "1 2" "" "5 6"
+  mkdir "$work/SUM/Test02/SUM.INP"
+  printf '3 4\n' >"$work/SUM/Test02/SUM.INP/a"
+  printf '9 9\n' >"$work/SUM/Test02/SUM.INP/b"
+  before=$(snapshot)
+  run SUM.PAS 3 1 .OUT ""
+  expect_status 1
+  expect_file SUM/Test01/SUM.OUT 3
+  expect_none SUM/Test02/SUM.OUT
+  expect_file SUM/Test03/SUM.OUT 11
+  grep -q -F 'answergen: Test02 got no answer: its input SUM\Test02\SUM.INP is a folder, not a file' "$dir/err" ||
+    fail "no line for the folder: $(cat "$dir/err")"
+  rm -f "$work/SUM/Test01/SUM.OUT" "$work/SUM/Test03/SUM.OUT"
+  [ "$(snapshot)" = "$before" ] || fail "more than the answers changed"
+  expect_clean SUM
+  ;;
+readonly-input)
+  # wine keeps the read-only attribute as a file without write bits, and
+  # cmd's copy passes it on to the working copy, which del then refuses:
+  # the working copy is made writable, the user's inputs stay read-only.
+  for jobs in 1 2; do
+    rm -rf "${work:?}"/*
+    make_task SUM "1 2" "3 4" "5 6"
+    for n in 1 2 3; do
+      (cd "$work" && wine cmd /c attrib +r "SUM\\Test0$n\\SUM.INP" >/dev/null)
+      case $(stat -c %A "$work/SUM/Test0$n/SUM.INP") in
+      *w*) fail "attrib +r left SUM/Test0$n/SUM.INP with write bits" ;;
+      esac
+    done
+    run -j "$jobs" SUM.PAS 3 1 .OUT ""
+    expect_status 0
+    expect_file SUM/Test01/SUM.OUT 3
+    expect_file SUM/Test02/SUM.OUT 7
+    expect_file SUM/Test03/SUM.OUT 11
+    # (del says so when it meets a read-only working copy.)
+    grep -q 'Access denied' "$dir/err" && fail "[-j $jobs] a working copy was read-only: $(cat "$dir/err")"
+    for n in 1 2 3; do
+      case $(stat -c %A "$work/SUM/Test0$n/SUM.INP") in
+      *w*) fail "[-j $jobs] SUM/Test0$n/SUM.INP is no longer read-only" ;;
+      esac
+    done
+    expect_clean SUM
+    run -j "$jobs" SUM.PAS 1 3 .OUT ""
+    expect_status 0
+    expect_clean SUM
+  done
+  ;;
+readonly-output)
+  # A failing solution that leaves a read-only SUM.OUT holds up no later
+  # test.
+  for jobs in 1 2; do
+    rm -rf "${work:?}"/*
+    make_task SUM "1 2" "-5 0" "5 6" "-5 0" "7 8"
+    run -j "$jobs" SUM.PAS 5 1 .OUT ""
+    expect_status 1
+    expect_file SUM/Test01/SUM.OUT 3
+    expect_none SUM/Test02/SUM.OUT
+    expect_file SUM/Test03/SUM.OUT 11
+    expect_none SUM/Test04/SUM.OUT
+    expect_file SUM/Test05/SUM.OUT 15
+    [ "$(tr -d '\r' <"$dir/err" | grep -c 'got no answer: SUM ended with status 3$')" = 2 ] ||
+      fail "[-j $jobs] not the two failures alone: $(cat "$dir/err")"
+    grep -q 'could not be' "$dir/err" && fail "[-j $jobs] a file was left: $(cat "$dir/err")"
+    expect_clean SUM
+  done
+  ;;
+long-path)
+  # Under -j 2 over Test01 and Test02 the longest path of a run is its
+  # folder's .answergen-SUM\Test01.err, 26 characters past the working
+  # folder's own: from a working folder of 234 characters it would be 260,
+  # one past what Windows takes, and the run is refused before it touches
+  # anything; from one of 233 it runs.
+  base=$work
+  for length in 234 233; do
+    work=$base/$(printf '%*s' $((length - 3 - ${#base})) '' | tr ' ' d)
+    mkdir "$work"
+    make_task SUM "1 2" "3 4"
+    printf 'old\n' >"$work/SUM/Test01/SUM.OUT"
+    before=$(snapshot)
+    run -j 2 SUM.PAS 2 1 .OUT ""
+    if [ "$length" = 234 ]; then
+      expect_status 1
+      tr -d '\r' <"$dir/err" >"$dir/err.lf"
+      [ "$(wc -l <"$dir/err.lf")" = 1 ] &&
+        grep -q -x -F "answergen: the path $(winpath "$work")\\.answergen-SUM\\Test01.err would be 1 character too long for Windows, which takes at most 259; run answergen in a folder with a shorter path; no test was touched" "$dir/err.lf" ||
+        fail "[$length] not the one line naming the path: $(cat "$dir/err")"
+      [ ! -s "$dir/out" ] || fail "[$length] standard output: $(cat "$dir/out")"
+      [ "$(snapshot)" = "$before" ] || fail "[$length] the task changed"
+    else
+      expect_status 0
+      expect_file SUM/Test01/SUM.OUT 3
+      expect_file SUM/Test02/SUM.OUT 7
+    fi
+    expect_clean SUM
+  done
+  ;;
+comspec-nowhere)
+  # A COMSPEC that names no program is refused in one line that names it,
+  # before anything is touched. (Wine sets COMSPEC itself: a batch file sets
+  # it for answergen.)
+  make_task SUM "1 2"
+  printf 'old\n' >"$work/SUM/Test01/SUM.OUT"
+  before=$(snapshot)
+  printf '@set COMSPEC=Z:\\nowhere\\cmd.exe\r\n@%s SUM.PAS 1 1 .OUT ""\r\n' \
+    "$(winpath "$tool")" >"$dir/run.bat"
+  (cd "$work" && wine cmd /c "$(winpath "$dir/run.bat")" </dev/null >"$dir/out" 2>"$dir/err")
+  status=$?
+  expect_status 1
+  tr -d '\r' <"$dir/err" >"$dir/err.lf"
+  [ "$(wc -l <"$dir/err.lf")" = 1 ] &&
+    grep -q -x 'answergen: COMSPEC is Z:\\nowhere\\cmd\.exe, which cannot be started (.*); answergen runs every command with the cmd it names; no test was touched' "$dir/err.lf" ||
+    fail "not the one line naming COMSPEC: $(cat "$dir/err")"
+  [ ! -s "$dir/out" ] || fail "standard output: $(cat "$dir/out")"
+  [ "$(snapshot)" = "$before" ] || fail "the task changed"
+  expect_clean SUM
+  ;;
+no-fpc)
+  # Where answergen's own PATH holds no fpc, the failed compile says so.
+  make_task SUM "1 2"
+  mkdir "$dir/empty"
+  WINEPATH=$(winpath "$dir/empty") run SUM.PAS 1 1 .OUT ""
+  expect_status 1
+  tr -d '\r' <"$dir/err" | grep -q -x 'answergen: the compile failed (status [0-9]*); fpc is not on the PATH; an AutoRun may add it for cmd; no test was touched' ||
+    fail "no hint in the compile's line: $(cat "$dir/err")"
+  # With fpc there, a compile that fails says nothing of the PATH.
+  FAKE_FPC_FAIL=1 run SUM.PAS 1 1 .OUT ""
+  expect_status 1
+  grep -q 'not on the PATH' "$dir/err" && fail "a hint with fpc on the PATH: $(cat "$dir/err")"
+  expect_clean SUM
+  ;;
+program)
+  # A test program of its own (of the processes, of cmd's side), run in an
+  # empty folder.
+  (cd "$work" && wine "$helper" </dev/null) || fail "$(basename "$helper") failed"
   ;;
 *)
   echo "unknown case $case_name"

@@ -2,7 +2,8 @@
 // "a b" from P.INP and writes a + b to P.OUT. An a of -1 writes a partial
 // answer and ends with status 3; -2 crashes (0xC0000005); -3 makes the file
 // "started" and never ends; -4 answers b and leaves a child that writes
-// "forked" to P.OUT 150 ms after it ended.
+// "forked" to P.OUT 150 ms after it ended; -5 writes a partial answer,
+// makes it read-only and ends with status 3.
 #include <stdio.h>
 #include <windows.h>
 
@@ -52,9 +53,11 @@ int wmain(int argc, wchar_t** argv) {
     RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0,
                    nullptr);
   }
-  if (a == -1) {
+  if (a == -1 || a == -5) {
     fputs("partial\n", out);
     fclose(out);
+    if (a == -5)
+      SetFileAttributesW((problem + L".OUT").c_str(), FILE_ATTRIBUTE_READONLY);
     return 3;
   }
   fprintf(out, "%lld\n", a + b);
