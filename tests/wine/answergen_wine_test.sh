@@ -164,13 +164,21 @@ refused-names)
   for args in 'SUM.PAS|.INP.' 'SUM.PAS|.INP ' 'SUM.PAS|\..\SUM.INP' \
       'SUM.PAS|\..\..\Test03\SUM.OUT' '..\SUM.PAS|.OUT' 'C:SUM.PAS|.OUT' \
       'SUM\Test03\SUM.INP|.OUT' 'NUL.PAS|.OUT' 'com1.PAS|.OUT' '-O2.PAS|.OUT' \
-      'SUM.PP|.OUT' 'SUM.exe|.OUT'; do
+      'SUM.PP|.OUT' 'SUM.exe|.OUT' "$(printf 'A%.0s' $(seq 236)).PAS|.OUT"; do
     run "${args%|*}" 2 1 "${args#*|}" ""
     [ "$status" = 2 ] || fail "[$args] exit status $status, not 2"
     [ ! -s "$dir/out" ] || fail "[$args] standard output: $(cat "$dir/out")"
     [ "$(snapshot)" = "$before" ] || fail "[$args] the task changed"
   done
   expect_clean SUM
+  # Names are compared as the file system compares them: here a dotless i
+  # is no I, so .ınp names answers of its own beside the inputs.
+  inputs=$(cd "$work" && md5sum SUM/Test0*/SUM.INP)
+  run SUM.PAS 2 1 .ınp ""
+  expect_status 0
+  [ "$(cd "$work" && md5sum SUM/Test0*/SUM.INP)" = "$inputs" ] ||
+    fail "[.ınp] an input changed"
+  expect_file SUM/Test01/SUM.ınp 3
   ;;
 plus-name)
   make_task "A+B" "1 2"
