@@ -97,9 +97,16 @@ std::string PosixDisk::NameOnDisk(const std::string& name) {
 // (the clean-up's removal, at the latest).
 bool PosixDisk::Remove(const std::string& name) {
   const std::string path = PosixSeparators(name);
+  const bool solutions = InSolutionFolder(name);
   if (unlink(path.c_str()) == 0) {
-    if (InSolutionFolder(name)) RemoveAliases(path);
+    if (solutions) RemoveAliases(path);
     return true;
+  }
+  // Elsewhere (the run folder's block files) only the tool writes, by
+  // these very names.
+  if (!solutions) {
+    if (errno == ENOENT) return true;
+    return RemoveTree(path).empty();
   }
   std::string ignored;
   if (DeleteFile(name, &ignored) == 0) return true;
