@@ -94,10 +94,12 @@ std::string NameProblem(const std::string& name, const NameRules& names) {
   // Windows takes these for devices, whatever follows their first dot.
   std::string base = name.substr(0, name.find('.'));
   while (!base.empty() && base.back() == ' ') base.pop_back();
-  std::vector<std::string> devices = {"CON", "PRN", "AUX", "NUL"};
-  for (char digit = '1'; digit <= '9'; ++digit)
+  std::vector<std::string> devices = {"CON", "PRN",    "AUX",
+                                      "NUL", "CONIN$", "CONOUT$"};
+  for (const char* digit : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+                            "\u00b9", "\u00b2", "\u00b3"})
     for (const char* port : {"COM", "LPT"})
-      devices.push_back(port + std::string(1, digit));
+      devices.push_back(port + std::string(digit));
   for (const std::string& device : devices)
     if (names.SameName(base, device))
       return "is a device name on Windows, not a file";
@@ -249,6 +251,11 @@ std::string TakeSource(const std::string& source, const NameRules& names,
   const std::string problem = source.substr(0, source.size() - 4);
   if (const std::string why = NameProblem(problem, names); !why.empty())
     return "the problem name " + Shown(problem) + " " + why;
+  // Another problem's run folder would be this task folder.
+  const std::string own = RunFolder(Job());
+  if (names.SameName(problem.substr(0, own.size()), own))
+    return "the problem name " + Shown(problem) + " begins with " + own +
+           ", as the folders answergen runs tests in do";
   const std::string& suffix = job->answer_suffix;
   if (const std::string why = SuffixProblem(suffix, names); !why.empty())
     return "ANSWER_SUFFIX " + Shown(suffix) + " " + why;

@@ -181,15 +181,18 @@ bool PosixDisk::Append(const std::string& file, const std::string& text) {
 
 // The lock is the task folder's, which the run never makes or removes and
 // which both names of one problem find; flock leaves nothing behind and
-// ends with the process, however it ends. Without a task folder (an empty
-// range) the source's is taken instead.
+// ends with the last process that holds the file open, however it ends.
+// Every program the run starts holds it open too, so a solution that
+// outlives a run killed with SIGKILL keeps the next run waiting until it
+// ends, rather than writing into that run's tests. Without a task folder
+// (an empty range) the source's is taken instead.
 LockResult PosixDisk::TryLock(const std::string& problem,
                               const std::string& source, std::string* error) {
   if (lock_ < 0) {
     std::optional<std::string> path = FindFolder(problem);
     if (!path) path = FindFile(source);
     if (!path) return LockResult::kTaken;  // nothing here to share
-    lock_ = open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    lock_ = open(path->c_str(), O_RDONLY | O_NONBLOCK);
     if (lock_ < 0) {
       *error = "cannot open " + *path + " to lock it: " + strerror(errno);
       return LockResult::kFailed;

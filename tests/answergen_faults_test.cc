@@ -699,4 +699,23 @@ TEST_F(Faults, HeldOutputStaysWithinItsDisk) {
   EXPECT_TRUE(r.out == one.out);
 }
 
+// A solution that outlives a run killed with SIGKILL, and writes its
+// output later, keeps the next run waiting: it never writes into that
+// run's tests.
+TEST_F(Faults, SolutionThatOutlivesAKilledRunKeepsTheNextWaiting) {
+  MakeTask({"1 2\n", "-7 1500\n"});
+  const pid_t killed = Start({"SUM.PAS", "1", "2", ".OUT", kQuiet});
+  ASSERT_TRUE(AwaitStart());
+  kill(killed, SIGKILL);
+  Finish(killed);
+  const Result r = Run({"SUM.PAS", "1", "1", ".OUT", kQuiet}, {});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("another run of SUM works in this folder"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Read("SUM/Test01/SUM.OUT"), "3\n");
+  EXPECT_FALSE(Exists("SUM/Test02/SUM.OUT"));
+  EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
+}
+
 }  // namespace
