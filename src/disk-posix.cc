@@ -50,7 +50,17 @@ std::optional<std::string> FindFile(const std::string& name) {
   return std::nullopt;
 }
 
+// The folder is held open: its mode can be set back through it however a
+// solution left it.
+PosixDisk::PosixDisk()
+    : working_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  struct stat st;
+  if (working_ >= 0 && fstat(working_, &st) == 0)
+    working_mode_ = st.st_mode & 07777;
+}
+
 PosixDisk::~PosixDisk() {
+  if (working_ >= 0) close(working_);
   if (lock_ >= 0) close(lock_);
 }
 
@@ -152,9 +162,53 @@ std::optional<std::vector<std::string>> PosixDisk::Folders(
 
 bool PosixDisk::MakeFolder(const std::string& name) {
   const std::string path = PosixSeparators(name);
-  if (!RemoveTree(path).empty() || mkdir(path.c_str(), 0777) != 0) return false;
+  struct stat st;
+  if (!RemoveTree(path).empty() || mkdir(path.c_str(), 0777) != 0 ||
+      lstat(path.c_str(), &st) != 0)
+    return false;
   made_.insert(path);
+  identities_[path] = {st.st_dev, st.st_ino};
   return true;
+}
+
+namespace {
+
+// Gives the user back the right to read, write and enter a folder of theirs
+// that a program took them from.
+void GiveRightsBack(const std::string& path, const struct stat& st) {
+  if ((st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == geteuid())
+    chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
+}
+
+}  // namespace
+
+bool PosixDisk::KeepFolder(const std::string& folder) {
+  struct stat st;
+  if (folder.empty()) {
+    // The working folder is the user's: what a solution took from its mode
+    // goes back as it was.
+    if (working_ >= 0 && fstat(working_, &st) == 0 &&
+        (st.st_mode & 07777) != working_mode_ && st.st_uid == geteuid())
+      fchmod(working_, working_mode_);
+    return true;
+  }
+  const std::string path = PosixSeparators(folder);
+  const std::size_t slash = path.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string holder = path.substr(0, slash);
+    if (identities_.count(holder) && lstat(holder.c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode))
+      GiveRightsBack(holder, st);
+  }
+  const auto identity = identities_.find(path);
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+      (identity == identities_.end() ||
+       identity->second == std::make_pair(st.st_dev, st.st_ino))) {
+    GiveRightsBack(path, st);
+    return true;
+  }
+  MakeFolder(folder);
+  return false;
 }
 
 std::string PosixDisk::RemoveFolder(const std::string& name) {
@@ -162,6 +216,10 @@ std::string PosixDisk::RemoveFolder(const std::string& name) {
   for (auto made = made_.begin(); made != made_.end();)
     made =
         made->compare(0, path.size(), path) == 0 ? made_.erase(made) : ++made;
+  for (auto made = identities_.begin(); made != identities_.end();)
+    made = made->first.compare(0, path.size(), path) == 0
+               ? identities_.erase(made)
+               : ++made;
   return RemoveTree(path);
 }
 

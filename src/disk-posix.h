@@ -4,6 +4,9 @@
 #ifndef ANSWERGEN_DISK_POSIX_H_
 #define ANSWERGEN_DISK_POSIX_H_
 
+#include <sys/types.h>
+
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +15,8 @@
 
 class PosixDisk : public Disk {
  public:
+  /// Notes the working folder's mode, which solutions are not to change.
+  PosixDisk();
   ~PosixDisk() override;
 
   bool SameName(const std::string& a, const std::string& b) const override;
@@ -27,6 +32,7 @@ class PosixDisk : public Disk {
   std::optional<std::vector<std::string>> Folders(
       const std::string& folder) override;
   bool MakeFolder(const std::string& name) override;
+  bool KeepFolder(const std::string& folder) override;
   std::string RemoveFolder(const std::string& name) override;
   std::uint64_t FreeSpace(const std::string& folder) override;
   bool Append(const std::string& file, const std::string& text) override;
@@ -41,6 +47,9 @@ class PosixDisk : public Disk {
  private:
   int lock_ = -1;
   std::set<std::string> made_;
+  std::map<std::string, std::pair<dev_t, ino_t>> identities_;  // of made_
+  int working_ = -1;          // the working folder, open
+  mode_t working_mode_ = 0;  // its mode at the start
 };
 
 /// Returns whether a POSIX path is a regular file, links followed.

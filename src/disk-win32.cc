@@ -189,6 +189,19 @@ bool Win32Disk::MakeFolder(const std::string& name) {
   return true;
 }
 
+// A folder a solution ran in is still the run's where it is a folder and
+// not a link (a junction, say) put in its place.
+bool Win32Disk::KeepFolder(const std::string& folder) {
+  if (folder.empty()) return true;
+  const DWORD attributes = GetFileAttributesW(Widen(folder).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return true;
+  MakeFolder(folder);
+  return false;
+}
+
 std::string Win32Disk::RemoveFolder(const std::string& name) {
   return RemoveTree(Widen(name));
 }

@@ -24,6 +24,7 @@ class Win32Disk : public Disk {
   std::optional<std::vector<std::string>> Folders(
       const std::string& folder) override;
   bool MakeFolder(const std::string& name) override;
+  bool KeepFolder(const std::string& folder) override;
   std::string RemoveFolder(const std::string& name) override;
   std::uint64_t FreeSpace(const std::string& folder) override;
   bool Append(const std::string& file, const std::string& text) override;

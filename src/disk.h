@@ -64,6 +64,13 @@ class Disk : public NameRules {
   /// whether it is made.
   virtual bool MakeFolder(const std::string& name) = 0;
 
+  /// Makes sure that a folder solutions run in ("" for the working folder)
+  /// is still theirs as the run made it: the very folder, not a link or
+  /// another folder a solution put in its place (one that is not is made
+  /// anew, empty), with the user's rights to read and write it and the
+  /// folder that holds it. Returns whether it was still the very folder.
+  virtual bool KeepFolder(const std::string& folder) = 0;
+
   /// Removes the folder with all it holds, links removed and never
   /// followed. Returns "" when nothing stands at the name now, else the
   /// path of what is left and why.

@@ -43,6 +43,9 @@ std::optional<int> Test::Resume(const Outcome& ended) {
 // to another test's input say, goes first.
 std::optional<int> Test::FetchInput(const Outcome&) {
   transcript_.Say(block_, kInputMessage);
+  // Another test's solution may have put something in place of the slot.
+  if (!slot_.folder.empty() && !disk_.KeepFolder(slot_.folder))
+    slot_.output_gone = true;
   const std::string input = InFolder(slot_.folder, WorkingInputFile(job_));
   if (!disk_.Remove(input))
     return EndUnsolved("the old " + input + " could not be deleted");
@@ -87,6 +90,13 @@ std::optional<int> Test::StartSolution(const Outcome& fetched) {
 std::optional<int> Test::StoreAnswer(const Outcome& solved) {
   solution_ = solved;
   transcript_.Say(block_, kOutputMessage);
+  // Through a link in place of its folder the output would be another's.
+  if (!disk_.KeepFolder(slot_.folder)) {
+    slot_.output_gone = true;
+    transcript_.Fail(block_, job_.problem + " put something else in place of " +
+                                 slot_.folder + ", its folder");
+    return std::nullopt;
+  }
   if (solved.timed_out)
     return EndUnanswered(job_.problem + " ran past " + job_.time_limit_text +
                          " seconds");

@@ -718,4 +718,45 @@ TEST_F(Faults, SolutionThatOutlivesAKilledRunKeepsTheNextWaiting) {
   EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
 }
 
+// A solution that puts a link to another test's folder in place of its
+// own private folder gets no answer: nothing is read or written through it.
+TEST_F(Faults, LinkInPlaceOfAPrivateFolderIsNeverFollowed) {
+  MakeTask({"-14 0\n", "1 2\n", "5 6\n"});
+  Write("SUM/Test03/SUM.OUT", "old\n");
+  const Snapshot before = Take();
+  const Result r = Run({"-j2", "SUM.PAS", "2", "1", ".OUT", kQuiet});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Test01 got no answer: SUM put something else in "
+                       "place of .answergen-SUM\\1, its folder"),
+            std::string::npos)
+      << r.err;
+  ExpectPromiseKept(before, 1, 2, {{2, "3\n"}});
+  EXPECT_EQ(Read("SUM/Test03/SUM.OUT"), "old\n");
+}
+
+// A solution that takes every right of its folder away, for a user who is
+// not root: the rights come back, its answer is taken, and no later test
+// is blamed.
+TEST_F(Faults, FolderWhoseRightsASolutionTookIsGivenThemBack) {
+  for (const char* jobs : {"-j1", "-j2"}) {
+    SCOPED_TRACE(jobs);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    MakeTask({"-15 0\n", "1 2\n", "3 4\n"});
+    Launch how;
+    if (geteuid() == 0) {
+      how.user = 65534;  // nobody
+      for (const auto& entry : fs::recursive_directory_iterator(root_))
+        ASSERT_EQ(lchown(entry.path().c_str(), how.user, how.user), 0);
+      ASSERT_EQ(chown(root_.c_str(), how.user, how.user), 0);
+    }
+    const auto mode = fs::status(dir_).permissions();
+    const Snapshot before = Take();
+    const Result r = Run({jobs, "SUM.PAS", "3", "1", ".OUT", kQuiet}, how);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::status(dir_).permissions(), mode);
+    ExpectPromiseKept(before, 1, 3, {{1, "mine\n"}, {2, "3\n"}, {3, "7\n"}});
+  }
+}
+
 }  // namespace

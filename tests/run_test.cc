@@ -92,6 +92,13 @@ class FakeDisk : public Disk {
     return true;
   }
 
+  bool KeepFolder(const std::string& folder) override {
+    if (!replaced.count(folder)) return true;
+    replaced.erase(folder);
+    log_->push_back("make anew " + folder);
+    return false;
+  }
+
   std::string RemoveFolder(const std::string& name) override {
     log_->push_back("remove folder " + name);
     if (unremovable.count(name)) return name + "\\x: Permission denied";
@@ -131,6 +138,7 @@ class FakeDisk : public Disk {
   std::size_t longest_path = 1000;
   std::uint64_t free_space = std::uint64_t{1} << 40;
   std::set<std::string> undeletable;
+  std::set<std::string> replaced;  // folders a solution put a link in place of
   std::set<std::string> obstacles;
   std::set<std::string> unmakeable;   // folders MakeFolder fails to make
   std::set<std::string> unremovable;  // folders RemoveFolder fails to remove

@@ -43,10 +43,13 @@
 //  -12 makes the file "started", stops itself (SIGSTOP), and answers once
 //      it is continued
 //  -13 writes b MiB of lines "xxx…x" on standard output, and answers b
+//  -14 answers "mine", then puts in place of its folder a link to the
+//      task's Test03 (for tests at once, where its folder is a private one)
+//  -15 answers "mine", then takes every right of its folder away (mode 0)
 inline std::string Solution(const std::string& problem) {
   const std::string out = "'" + problem + ".OUT'";
-  return "uses BaseUnix, Unix, SysUtils;\n"
-         "var f, g: text; a, b, i: longint; line: string;\n"
+  return "{$H+}\nuses BaseUnix, Unix, SysUtils;\n"
+         "var f, g: text; a, b, i: longint; line, own: string;\n"
          "begin\n"
          "  writeln('solving'); flush(output);\n"
          "  assign(f, '" +
@@ -78,6 +81,22 @@ inline std::string Solution(const std::string& problem) {
          "close(g);\n"
          "    fpChmod('made', &300); if b = 1 then fpChmod('.', &300);\n"
          "    halt(0);\n"
+         "  end;\n"
+         "  if (a = -14) or (a = -15) then begin\n"
+         "    assign(g, " +
+         out +
+         "); rewrite(g); writeln(g, 'mine'); close(g);\n"
+         "    if a = -15 then begin fpChmod('.', 0); halt(0); end;\n"
+         "    own := ExtractFileName(GetCurrentDir);\n"
+         "    fpUnlink('" +
+         problem + ".INP'); fpUnlink(LowerCase('" + problem +
+         ".INP'));\n"
+         "    fpUnlink(" +
+         out +
+         "); fpChdir('..'); fpRmdir(own);\n"
+         "    fpSymlink(PChar('../" +
+         problem +
+         "/Test03'), PChar(own)); halt(0);\n"
          "  end;\n"
          "  if a = -13 then begin\n"
          "    line := StringOfChar('x', 255);\n"
