@@ -47,10 +47,15 @@ class Run {
                           " tests got no answer\n");
     console_.Write(kClosingMessage);
     const bool intact = console_.OutputIntact() && !transcript_.Lost();
-    if (!intact)
+    if (!console_.OutputIntact())
       console_.WriteError(
           "\nanswergen: standard output could not be written; the transcript "
           "is incomplete\n");
+    else if (transcript_.Lost())
+      console_.WriteError(
+          "\nanswergen: a test's part of the transcript could "
+          "not be kept in " +
+          RunFolder(job_) + "; the transcript is incomplete\n");
     // A stop during the wait ends it as a key does: the run is over.
     console_.WaitForKey();
     return compiled && failed_ == 0 && intact && !left_behind_ ? kExitSuccess

@@ -113,6 +113,7 @@ class FakeDisk : public Disk {
   std::uint64_t FreeSpace(const std::string&) override { return free_space; }
 
   bool Append(const std::string& file, const std::string& text) override {
+    if (appends_fail) return false;
     files[file] += text;
     return true;
   }
@@ -138,7 +139,9 @@ class FakeDisk : public Disk {
   std::size_t longest_path = 1000;
   std::uint64_t free_space = std::uint64_t{1} << 40;
   std::set<std::string> undeletable;
-  std::set<std::string> replaced;  // folders a solution put a link in place of
+  std::set<std::string> replaced;
+  bool appends_fail = false;  // the files of held blocks cannot be written  //
+                              // folders a solution put a link in place of
   std::set<std::string> obstacles;
   std::set<std::string> unmakeable;   // folders MakeFolder fails to make
   std::set<std::string> unremovable;  // folders RemoveFolder fails to remove
@@ -797,6 +800,17 @@ TEST_F(RunTest, LostTranscriptIsAFailure) {
       "is incomplete\n",
       kClose[1]};
   EXPECT_EQ(Log(log.end() - 3, log.end()), tail);
+  // Held blocks that cannot be kept are told apart from a broken output.
+  log.clear();
+  console.intact = true;
+  disk.appends_fail = true;
+  disk.files["SUM\\Test02\\SUM.INP"] = "ok 2";
+  EXPECT_EQ(RunWith({"-j", "2", "SUM.PAS", "2", "1", ".OUT", ""}),
+            kExitFailure);
+  EXPECT_EQ(disk.files["SUM\\Test02\\SUM.OUT"], "2");
+  EXPECT_EQ(log[log.size() - 2],
+            "err \nanswergen: a test's part of the transcript could not be "
+            "kept in .answergen-SUM; the transcript is incomplete\n");
 }
 
 TEST_F(RunTest, BadArgumentsRunNothing) {
