@@ -48,7 +48,7 @@ class PosixDisk : public Disk {
   int lock_ = -1;
   std::set<std::string> made_;
   std::map<std::string, std::pair<dev_t, ino_t>> identities_;  // of made_
-  int working_ = -1;          // the working folder, open
+  int working_ = -1;         // the working folder, open
   mode_t working_mode_ = 0;  // its mode at the start
 };
 

@@ -40,8 +40,7 @@ bool Schedule::TakeFinished() {
   while (const std::optional<Chunk> chunk = workspace_.programs.NextOutput()) {
     took = true;
     const auto found = awaited_.find(chunk->id);
-    if (found != awaited_.end() && !Stopped())
-      found->second->test.Relay(*chunk);
+    if (found != awaited_.end() && !Stopped()) Relay(*found->second, *chunk);
   }
   while (const std::optional<Finished> finished =
              workspace_.programs.NextFinished()) {
@@ -66,6 +65,32 @@ void Schedule::Await(Entry& entry, std::optional<int> program) {
   if (entry.test.block().failed) ++failed_;
 }
 
+// While the held blocks take too much of their disk, what a later test's
+// solution writes is not taken: it waits at its next write, its time
+// stopped, until its block is live or the held ones are out.
+void Schedule::Relay(Entry& entry, const Chunk& chunk) {
+  entry.test.Relay(chunk);
+  if (!entry.test.block().live && held_.count(chunk.id) == 0 &&
+      workspace_.transcript.Full()) {
+    held_.insert(chunk.id);
+    workspace_.programs.Hold(chunk.id, true);
+  }
+}
+
+void Schedule::ReleaseHeld() {
+  if (held_.empty()) return;
+  const bool full = workspace_.transcript.Full();
+  for (auto id = held_.begin(); id != held_.end();) {
+    const auto found = awaited_.find(*id);
+    if (full && found != awaited_.end() && !found->second->test.block().live) {
+      ++id;
+      continue;
+    }
+    workspace_.programs.Hold(*id, false);
+    id = held_.erase(id);
+  }
+}
+
 // The oldest block not out is live: it goes out as it is written.
 void Schedule::PutOutDoneBlocks() {
   while (!tests_.empty() && tests_.front().done) {
@@ -76,4 +101,5 @@ void Schedule::PutOutDoneBlocks() {
     tests_.pop_front();
   }
   if (!tests_.empty()) tests_.front().test.MakeLive();
+  ReleaseHeld();
 }

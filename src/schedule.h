@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "test.h"
@@ -48,6 +49,11 @@ class Schedule {
   // Notes what the test waits for next, or that it is done.
   void Await(Entry& entry, std::optional<int> program);
   void PutOutDoneBlocks();
+  // Writes what a relayed solution wrote, and holds it where its block
+  // would take too much.
+  void Relay(Entry& entry, const Chunk& chunk);
+  // Takes again what held solutions write, where they may.
+  void ReleaseHeld();
 
   Workspace workspace_;
   std::vector<Slot>& slots_;
@@ -56,6 +62,7 @@ class Schedule {
   std::int64_t last_ = -1;
   std::deque<Entry> tests_;  // in test order, from the oldest block not out
   std::map<int, Entry*> awaited_;  // by the program each waits for
+  std::set<int> held_;             // solutions whose output is not taken
   std::int64_t failed_ = 0;
   std::vector<TestTime> times_;
 };

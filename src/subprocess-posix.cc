@@ -197,6 +197,18 @@ void PosixProcesses::Drain(int id, Relay& relay) {
   }
 }
 
+// What came while it was held has brought its SIGIO already: it is read
+// now.
+void PosixProcesses::Hold(int id, bool held) {
+  if (held) {
+    held_.insert(id);
+    return;
+  }
+  held_.erase(id);
+  const auto found = relays_.find(id);
+  if (found != relays_.end()) Drain(id, found->second);
+}
+
 std::vector<Chunk> PosixProcesses::TakeOutput() {
   std::vector<Chunk> chunks;
   chunks.swap(chunks_);
@@ -217,7 +229,8 @@ std::vector<Exit> PosixProcesses::Wait(double until) {
     if (signal == 0) return exits;
     if (signal == SIGTSTP) Pause();
     if (signal == SIGIO) {
-      for (auto& [id, relay] : relays_) Drain(id, relay);
+      for (auto& [id, relay] : relays_)
+        if (!held_.count(id)) Drain(id, relay);
       if (!chunks_.empty()) return exits;
       continue;
     }
@@ -288,6 +301,7 @@ void PosixProcesses::EndRelays(const std::vector<Exit>& exits) {
     Drain(exit.id, found->second);
     found->second.Close();
     relays_.erase(found);
+    held_.erase(exit.id);
   }
 }
 

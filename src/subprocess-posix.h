@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "calls-posix.h"
@@ -30,6 +31,7 @@ class PosixProcesses : public Processes {
   std::optional<int> Start(int id, const Solution& solution) override;
   std::vector<Exit> Wait(double until) override;
   std::vector<Chunk> TakeOutput() override;
+  void Hold(int id, bool held) override;
   bool EndIfRunning(int id) override;
   void PassOn(int id) override;
   double Now() const override;
@@ -87,6 +89,7 @@ class PosixProcesses : public Processes {
   std::map<int, Program> programs_;
   std::map<pid_t, int> ids_;
   std::map<int, Relay> relays_;  // by the programs' ids
+  std::set<int> held_;           // relayed programs whose pipes wait
   std::vector<Chunk> chunks_;    // read and not yet taken
   Kept kept_;                    // the children it had before the run
   double paused_ = 0;            // seconds the run was stopped

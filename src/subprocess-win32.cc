@@ -300,6 +300,9 @@ HANDLE Win32Processes::NewJob(int id, const std::string& error_stream) {
 // not: the run puts them out when its block's turn comes.
 std::vector<Chunk> Win32Processes::TakeOutput() { return {}; }
 
+// Nothing is relayed here to hold.
+void Win32Processes::Hold(int, bool) {}
+
 std::vector<Exit> Win32Processes::Wait(double until) {
   std::vector<Exit> exits;
   for (;;) {

@@ -51,6 +51,7 @@ class Win32Processes : public Processes {
   std::optional<int> Start(int id, const Solution& solution) override;
   std::vector<Exit> Wait(double until) override;
   std::vector<Chunk> TakeOutput() override;
+  void Hold(int id, bool held) override;
   bool EndIfRunning(int id) override;
   void PassOn(int id) override;
   double Now() const override;

@@ -43,7 +43,8 @@ class SystemSubprocessSet : public SubprocessSet {
     const bool waiting = !finished_.empty() || !output_.empty();
     double until = waiting ? 0 : processes_.Now() + timeout;
     for (const auto& [id, program] : running_) {
-      until = std::min(until, program.deadline);
+      if (program.held_since == kNever)
+        until = std::min(until, program.deadline);
       if (program.stop_passed && !program.ended)
         until = std::min(until, kill_at_);
     }
@@ -64,6 +65,22 @@ class SystemSubprocessSet : public SubprocessSet {
     return chunk;
   }
 
+  void Hold(int id, bool held) override {
+    const auto found = running_.find(id);
+    if (found == running_.end()) return;
+    Running& program = found->second;
+    if (held == (program.held_since != kNever)) return;
+    const double now = processes_.Now();
+    if (held) {
+      program.held_since = now;
+    } else {
+      program.deadline += now - program.held_since;
+      program.held += now - program.held_since;
+      program.held_since = kNever;
+    }
+    processes_.Hold(id, held);
+  }
+
   std::optional<Finished> NextFinished() override {
     if (finished_.empty()) return std::nullopt;
     const Finished finished = finished_.front();
@@ -82,7 +99,9 @@ class SystemSubprocessSet : public SubprocessSet {
  private:
   struct Running {
     double started = 0;
-    double deadline = kNever;  // when its time limit ends it
+    double deadline = kNever;    // when its time limit ends it
+    double held_since = kNever;  // while its output is not taken
+    double held = 0;             // seconds it was held before
     bool timed_out = false;
     bool stop_passed = false;  // the stop has been passed on to it
     bool ended = false;        // it has been ended, at its limit or a stop
@@ -107,7 +126,10 @@ class SystemSubprocessSet : public SubprocessSet {
     Outcome outcome;
     outcome.status = exit.status;
     outcome.timed_out = program.timed_out;
-    outcome.wall = std::max(0.0, exit.ended - program.started);
+    const double held =
+        program.held +
+        (program.held_since == kNever ? 0 : exit.ended - program.held_since);
+    outcome.wall = std::max(0.0, exit.ended - program.started - held);
     outcome.cpu = exit.cpu;
     outcome.memory = exit.memory;
     finished_.push_back({exit.id, outcome});
@@ -118,7 +140,7 @@ class SystemSubprocessSet : public SubprocessSet {
   // before it, but is not taken yet, is not late.
   void EndThoseAtTheirLimit(double now) {
     for (auto& [id, program] : running_) {
-      if (now < program.deadline) continue;
+      if (now < program.deadline || program.held_since != kNever) continue;
       program.deadline = kNever;
       if (processes_.EndIfRunning(id)) program.timed_out = program.ended = true;
     }

@@ -111,6 +111,11 @@ class SubprocessSet {
   /// nothing. All that a program wrote comes before its end does.
   virtual std::optional<Chunk> NextOutput() = 0;
 
+  /// Stops taking what a relayed program writes, so that it waits at its
+  /// next write once its pipe is full, or takes it again. The time it is
+  /// held counts against no limit and not in its wall time.
+  virtual void Hold(int id, bool held) = 0;
+
   /// Returns a program that has ended, with all it started, or nothing.
   virtual std::optional<Finished> NextFinished() = 0;
 
@@ -158,6 +163,9 @@ class Processes {
   /// Returns what relayed programs wrote since the last call, in order;
   /// what a program wrote is all taken by the Wait that returns its end.
   virtual std::vector<Chunk> TakeOutput() = 0;
+
+  /// Stops reading what relayed program `id` writes, or reads it again.
+  virtual void Hold(int id, bool held) = 0;
 
   /// Ends program `id` with all it started, unless it has ended already.
   /// Returns whether it was still running.

@@ -668,8 +668,9 @@ TEST_F(Faults, WorkingFolderWithAPathNearTheSystemsLimit) {
 
 // Tests at once on a small disk, a slow one first: its block goes out as
 // it is written, and the blocks held for the later tests stay within their
-// disk, so every test gets its answer and the transcript is that of one
-// test at a time.
+// disk (some print more than the whole disk holds: they wait at their
+// writes until their turn), so every test gets its answer and the
+// transcript is that of one test at a time.
 TEST_F(Faults, HeldOutputStaysWithinItsDisk) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   dir_ = root_ / "disk";
@@ -677,7 +678,7 @@ TEST_F(Faults, HeldOutputStaysWithinItsDisk) {
   if (mount("answergen-test", dir_.c_str(), "tmpfs", 0, "size=8m") != 0)
     GTEST_SKIP() << "cannot mount a tmpfs: " << strerror(errno);
   mounted_ = true;
-  MakeTask({"-7 3000\n", "-13 3\n", "-13 3\n", "-13 3\n", "-13 3\n"});
+  MakeTask({"-7 3000\n", "-13 12\n", "-13 3\n", "-13 12\n", "-13 3\n"});
   const Snapshot before = Take();
   const pid_t pid = Start({"-j2", "SUM.PAS", "5", "1", ".OUT", kQuiet});
   // What Test01's solution wrote is out while it runs, before its answer.
@@ -692,7 +693,7 @@ TEST_F(Faults, HeldOutputStaysWithinItsDisk) {
   EXPECT_EQ(r.status, 0) << r.err;
   ExpectPromiseKept(
       before, 1, 5,
-      {{1, "3000\n"}, {2, "3\n"}, {3, "3\n"}, {4, "3\n"}, {5, "3\n"}});
+      {{1, "3000\n"}, {2, "12\n"}, {3, "3\n"}, {4, "12\n"}, {5, "3\n"}});
   const Result one = Run({"SUM.PAS", "5", "1", ".OUT", kQuiet});
   EXPECT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(r.out.size(), one.out.size());

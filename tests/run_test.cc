@@ -244,6 +244,11 @@ class FakeSubprocessSet : public SubprocessSet {
     }
   }
 
+  void Hold(int id, bool held) override {
+    log_->push_back(std::string(held ? "hold " : "release ") +
+                    std::to_string(id));
+  }
+
   std::optional<Chunk> NextOutput() override {
     if (output_.empty()) return std::nullopt;
     const Chunk chunk = output_.front();

@@ -29,7 +29,7 @@ class FakeProcesses : public Processes {
     ++waits;
     double wake = until;
     for (const auto& [id, program] : programs)
-      wake = std::min(wake, program.ends);
+      if (!program.held) wake = std::min(wake, program.ends);
     if (stop_at < wake) {
       wake = stop_at;
       stop_at = kNever;
@@ -43,7 +43,7 @@ class FakeProcesses : public Processes {
       return exits;
     }
     for (auto it = programs.begin(); it != programs.end();) {
-      if (it->second.ends > now) {
+      if (it->second.held || it->second.ends > now) {
         ++it;
         continue;
       }
@@ -54,6 +54,18 @@ class FakeProcesses : public Processes {
   }
 
   std::vector<Chunk> TakeOutput() override { return {}; }
+
+  // A held program goes no further until it is taken again.
+  void Hold(int id, bool held) override {
+    Program& program = programs.at(id);
+    if (held) {
+      program.ends -= now;
+      program.held = true;
+    } else {
+      program.ends += now;
+      program.held = false;
+    }
+  }
 
   bool EndIfRunning(int id) override {
     const auto found = programs.find(id);
@@ -87,9 +99,10 @@ class FakeProcesses : public Processes {
 
  private:
   struct Program {
-    double ends;
+    double ends;  // while it is held, how long it has left
     int status = 0;
     bool deaf = false;
+    bool held = false;
   };
 
   std::optional<int> Begin(int id, const std::string& text) {
@@ -175,6 +188,24 @@ TEST_F(SubprocessSetTest, SolutionIsJudgedByItsOwnClock) {
     EXPECT_EQ(taken[id].timed_out, c.timed_out);
     EXPECT_NEAR(taken[id].wall, c.wall, 1e-9);
   }
+}
+
+// A solution whose output is held waits meanwhile: that time counts against
+// no limit and not in its wall time.
+TEST_F(SubprocessSetTest, TimeHeldCountsAgainstNoLimit) {
+  const int id = set->Add(Timed("0.4", 0.5));
+  set->Hold(id, true);
+  set->DoWork(3);
+  EXPECT_EQ(processes.now, 3);
+  EXPECT_TRUE(TakeAll(*set).empty());
+  set->Hold(id, false);
+  std::map<int, Outcome> taken;
+  while (!taken.count(id)) {
+    set->DoWork();
+    taken = TakeAll(*set);
+  }
+  EXPECT_FALSE(taken[id].timed_out);
+  EXPECT_NEAR(taken[id].wall, 0.4, 1e-9);
 }
 
 // Programs that end all the time around it do not keep the set from
