@@ -213,6 +213,14 @@ class TaskFolder : public ::testing::Test {
     const std::string out = (root_ / (".out" + how.tag)).string();
     const std::string err = (root_ / (".err" + how.tag)).string();
     std::vector<std::string> words = {ANSWERGEN_BINARY};
+    if (how.user != 0) {
+      // The build may lie in a folder that the user cannot enter.
+      const fs::path tool = root_ / (".tool" + how.tag);
+      fs::copy_file(ANSWERGEN_BINARY, tool,
+                    fs::copy_options::overwrite_existing);
+      if (chown(tool.c_str(), how.user, how.user) != 0) return -1;
+      words[0] = tool.string();
+    }
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(&word[0]);
@@ -277,6 +285,7 @@ class TaskFolder : public ::testing::Test {
     result.err = ReadFile(root_ / (".err" + tag));
     fs::remove(root_ / (".out" + tag));
     fs::remove(root_ / (".err" + tag));
+    fs::remove(root_ / (".tool" + tag));
     return result;
   }
 
