@@ -280,7 +280,12 @@ relayed-output)
   }
   first=$(folder_of "-6 1")
   second=$(folder_of "-6 2")
-  [ -n "$first" ] && [ -n "$second" ] || fail "the two solutions did not start at once"
+  if [ -z "$first" ] || [ -z "$second" ]; then
+    fail "the two solutions did not start at once"
+    kill "$runner"
+    wait "$runner"
+    exit 1
+  fi
   await "waiting for go" 1
   expect_none SUM/Test01/SUM.OUT
   touch "$first/go" "$first/end"
