@@ -1,6 +1,6 @@
-// The calls that starting a program and keeping whatever it starts from
-// outliving it rest on, on Windows, gathered in one place so that a test can
-// make each of them fail.
+// The calls that starting a program, keeping whatever it starts from
+// outliving it, and relaying what it writes rest on, on Windows, gathered
+// in one place so that a test can make each of them fail.
 #ifndef ANSWERGEN_CALLS_WIN32_H_
 #define ANSWERGEN_CALLS_WIN32_H_
 
@@ -12,6 +12,7 @@ struct Win32Calls {
   decltype(&SetInformationJobObject) set_job_information =
       SetInformationJobObject;
   decltype(&AssignProcessToJobObject) assign_to_job = AssignProcessToJobObject;
+  decltype(&CreateNamedPipeW) create_pipe = CreateNamedPipeW;
 };
 
 #endif  // ANSWERGEN_CALLS_WIN32_H_

@@ -114,6 +114,14 @@ void PosixConsole::WriteError(const std::string& text) {
   WriteAll(STDERR_FILENO, text);
 }
 
+// The tool's own text is bytes as well here.
+void PosixConsole::WriteBytes(const std::string& bytes, Stream to) {
+  if (to == Stream::kError)
+    WriteError(bytes);
+  else
+    Write(bytes);
+}
+
 bool PosixConsole::Copy(const std::string& file, Stream to) {
   const int in =
       open(PosixSeparators(file).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -123,11 +131,7 @@ bool PosixConsole::Copy(const std::string& file, Stream to) {
   while ((n = read(in, &buffer[0], buffer.size())) != 0) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) break;
-    const std::string chunk(buffer, 0, static_cast<size_t>(n));
-    if (to == Stream::kError)
-      WriteError(chunk);
-    else
-      Write(chunk);
+    WriteBytes(std::string(buffer, 0, static_cast<size_t>(n)), to);
   }
   close(in);
   return n == 0;

@@ -13,6 +13,7 @@ class PosixConsole : public Console {
 
   void Write(const std::string& text) override;
   void WriteError(const std::string& text) override;
+  void WriteBytes(const std::string& bytes, Stream to) override;
   bool Copy(const std::string& file, Stream to) override;
   bool OutputIntact() const override { return output_intact_; }
   bool OwnWindow() const override { return false; }

@@ -39,22 +39,26 @@ void Win32Console::WriteError(const std::string& text) {
 }
 
 // The bytes go out as the program wrote them, in the console's code page
-// where it is a console: not through the UTF-16 conversion of Write.
+// where it is a console: not through the UTF-16 conversion of Write, nor
+// with line ends of the tool's.
+void Win32Console::WriteBytes(const std::string& bytes, Stream to) {
+  const bool error = to == Stream::kError;
+  HANDLE out = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  if (!::WriteBytes(out, bytes.data(), bytes.size()) && !error) Lost();
+}
+
 bool Win32Console::Copy(const std::string& file, Stream to) {
   HANDLE in = CreateFileW(Widen(file).c_str(), GENERIC_READ,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (in == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-  const bool error = to == Stream::kError;
-  HANDLE out = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   std::string buffer(1 << 16, '\0');
   DWORD read = 0;
   bool whole = true;
   while ((whole = ReadFile(in, &buffer[0], static_cast<DWORD>(buffer.size()),
                            &read, nullptr) != 0) &&
-         read > 0) {
-    if (!WriteBytes(out, buffer.data(), read) && !error) Lost();
-  }
+         read > 0)
+    WriteBytes(std::string(buffer, 0, read), to);
   CloseHandle(in);
   return whole;
 }

@@ -17,6 +17,10 @@ class Console {
   /// Writes text to standard error; it has reached the output on return.
   virtual void WriteError(const std::string& text) = 0;
 
+  /// Writes a program's bytes unchanged to the stream; they have reached it
+  /// on return.
+  virtual void WriteBytes(const std::string& bytes, Stream to) = 0;
+
   /// Copies a file's bytes unchanged to the stream; they have reached it on
   /// return. Returns whether the file could be read; one that is not there
   /// copies as nothing.

@@ -220,6 +220,13 @@ bool Win32Disk::Append(const std::string& file, const std::string& text) {
   return CloseHandle(handle) && written;
 }
 
+bool Win32Disk::AppendBytes(const std::string& file, const std::string& bytes) {
+  HANDLE handle = OpenStream(file);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool written = WriteBytes(handle, bytes.data(), bytes.size());
+  return CloseHandle(handle) && written;
+}
+
 // A hidden file of the problem's name, open without sharing and deleted when
 // it closes, however the tool ends; names are compared ignoring case here
 // anyway.

@@ -28,6 +28,7 @@ class Win32Disk : public Disk {
   std::string RemoveFolder(const std::string& name) override;
   std::uint64_t FreeSpace(const std::string& folder) override;
   bool Append(const std::string& file, const std::string& text) override;
+  bool AppendBytes(const std::string& file, const std::string& bytes) override;
   LockResult TryLock(const std::string& problem, const std::string& source,
                      std::string* error) override;
 

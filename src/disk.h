@@ -84,6 +84,11 @@ class Disk : public NameRules {
   /// here. Returns whether all of it got there.
   virtual bool Append(const std::string& file, const std::string& text) = 0;
 
+  /// Appends a program's bytes unchanged to a file. Returns whether all of
+  /// them got there.
+  virtual bool AppendBytes(const std::string& file,
+                           const std::string& bytes) = 0;
+
   /// Tries to take, for as long as the disk lives, the lock that keeps two
   /// runs of one problem (names compared ignoring case) in this folder from
   /// sharing its working files. Returns kTaken; kBusy while another run

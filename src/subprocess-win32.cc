@@ -9,10 +9,16 @@
 
 namespace {
 
-// What the port is told besides the jobs' own messages: a program's main
-// process has ended (its number the key), or a stop came (key 0).
+// What the port is told besides the jobs' own messages, whose key is their
+// program's number: a program's main process has ended (its number the
+// key), a stop came (key 0), or a read of a relayed program's pipe is done
+// (a key no number has, with the read's OVERLAPPED).
 constexpr DWORD kMainEnded = 0x10000;
 constexpr ULONG_PTR kStopKey = 0;
+constexpr ULONG_PTR kReadKey = ~ULONG_PTR{0};
+
+// The most that a pipe holds, and that one read of it takes.
+constexpr DWORD kPipeBuffer = 1 << 16;
 
 // How often the jobs being emptied are asked whether they are.
 constexpr double kAskEvery = 0.05;
@@ -65,21 +71,25 @@ std::wstring FullPath(const std::string& name) {
 }
 
 // The handles a program starts with: its input the tool's own where it
-// shares the console, else the null device; its output and error the
+// shares the console, else the null device; its output and error the write
+// ends of its pipes where it has them (which these take over), else the
 // files of the streams, else the tool's own.
 class Handles {
  public:
-  Handles(const Streams& streams, ConsoleUse console) {
+  Handles(const Streams& streams, ConsoleUse console,
+          const HANDLE (&pipes)[2]) {
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
     input_ = console == ConsoleUse::kShared
                  ? GetStdHandle(STD_INPUT_HANDLE)
                  : Own(CreateFileW(L"NUL", GENERIC_READ,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    &inherited, OPEN_EXISTING, 0, nullptr));
-    output_ = streams.output.empty() ? GetStdHandle(STD_OUTPUT_HANDLE)
-                                     : Own(OpenStream(streams.output));
-    error_ = streams.error.empty() ? GetStdHandle(STD_ERROR_HANDLE)
-                                   : Own(OpenStream(streams.error));
+    output_ = pipes[0]                 ? Own(pipes[0])
+              : streams.output.empty() ? GetStdHandle(STD_OUTPUT_HANDLE)
+                                       : Own(OpenStream(streams.output));
+    error_ = pipes[1]                ? Own(pipes[1])
+             : streams.error.empty() ? GetStdHandle(STD_ERROR_HANDLE)
+                                     : Own(OpenStream(streams.error));
   }
   ~Handles() {
     for (HANDLE handle : owned_)
@@ -108,6 +118,33 @@ bool NotFound(DWORD error) {
 }
 
 }  // namespace
+
+// A read is kept pending on the read end until the pipe ends: when every
+// writer has closed it, or, once it is let go, as soon as nothing more
+// waits in it.
+struct Win32Processes::Pipe {
+  explicit Pipe(bool of_error) : error(of_error), buffer(kPipeBuffer, '\0') {}
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  // A read still pending is cancelled, and its end waited for, before the
+  // buffer it writes into goes.
+  ~Pipe() {
+    if (pending) {
+      CancelIoEx(read, &overlapped);
+      DWORD bytes = 0;
+      GetOverlappedResult(read, &overlapped, &bytes, TRUE);
+    }
+    if (read != INVALID_HANDLE_VALUE) CloseHandle(read);
+  }
+
+  const bool error;  // its program's standard error's, else its output's
+  HANDLE read = INVALID_HANDLE_VALUE;
+  OVERLAPPED overlapped = {};  // of the pending read
+  std::string buffer;          // that it reads into
+  bool pending = false;        // a read is pending
+  bool ended = false;          // nothing more comes of it
+  bool let_go = false;         // its writers may outlive its program: see above
+};
 
 BOOL HandleConsoleEvent(DWORD event, const ControlCalls& calls) {
   switch (event) {
@@ -165,6 +202,7 @@ Win32Processes::~Win32Processes() {
     CloseHandle(program.process);
     if (program.job) CloseHandle(program.job);
   }
+  programs_.clear();
   g_port = nullptr;
   if (port_) CloseHandle(port_);
   SetEvent(RunEnded());
@@ -174,7 +212,7 @@ std::optional<int> Win32Processes::Start(int id, const Command& command) {
   const Invocation cmd = Interpret(command.text);
   DWORD code = 0;
   const std::string error = Launch(id, cmd.file, cmd.line, L"", command.streams,
-                                   command.console, &code);
+                                   command.console, false, &code);
   if (error.empty()) return std::nullopt;
   ReportTo(command.streams.error,
            "cmd (" + Narrow(cmd.file) + ") cannot be started: " + error);
@@ -189,8 +227,9 @@ std::optional<int> Win32Processes::Start(int id, const Solution& solution) {
   std::string error = "the path is too long";
   DWORD code = ERROR_FILENAME_EXCED_RANGE;
   if (!path.empty() && (solution.folder.empty() || !folder.empty())) {
-    error = Launch(id, path, L"\"" + Widen(solution.name + ".exe") + L"\"",
-                   folder, solution.streams, solution.console, &code);
+    error =
+        Launch(id, path, L"\"" + Widen(solution.name + ".exe") + L"\"", folder,
+               solution.streams, solution.console, solution.relayed, &code);
     if (error.empty()) return std::nullopt;
   }
   ReportTo(solution.streams.error,
@@ -202,10 +241,21 @@ std::string Win32Processes::Launch(int id, const std::wstring& file,
                                    std::wstring line,
                                    const std::wstring& folder,
                                    const Streams& streams, ConsoleUse console,
-                                   DWORD* code) {
+                                   bool relayed, DWORD* code) {
   Program program;
   program.apart = console == ConsoleUse::kApart;
-  const Handles handles(streams, console);
+  // Where its pipes cannot be made, it writes to the files of its streams.
+  HANDLE pipes[2] = {nullptr, nullptr};
+  if (relayed) {
+    program.pipes[0] = NewPipe(false, &pipes[0]);
+    if (program.pipes[0]) program.pipes[1] = NewPipe(true, &pipes[1]);
+    if (!program.pipes[1]) {
+      if (pipes[0]) CloseHandle(pipes[0]);
+      pipes[0] = nullptr;
+      program.pipes[0] = nullptr;
+    }
+  }
+  const Handles handles(streams, console, pipes);
   if (!handles.failure().empty()) {
     *code = ERROR_OPEN_FAILED;
     return handles.failure();
@@ -264,8 +314,53 @@ std::string Win32Processes::Launch(int id, const std::wstring& file,
   }
   ResumeThread(started.hThread);
   CloseHandle(started.hThread);
-  programs_[id] = program;
+  programs_[id] = std::move(program);
   return "";
+}
+
+// The read end is overlapped, its reads done on the port; the write end is
+// one as a file's, that a program writes to as to any other.
+std::unique_ptr<Win32Processes::Pipe> Win32Processes::NewPipe(bool error,
+                                                              HANDLE* write) {
+  const std::wstring name = L"\\\\.\\pipe\\answergen-" +
+                            std::to_wstring(GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(++pipes_made_);
+  auto pipe = std::make_unique<Pipe>(error);
+  pipe->read = calls_.create_pipe(name.c_str(),
+                                  PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED |
+                                      FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE |
+                                      PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                  1, 0, kPipeBuffer, 0, nullptr);
+  if (pipe->read == INVALID_HANDLE_VALUE) return nullptr;
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  *write = CreateFileW(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0,
+                       &inherited, OPEN_EXISTING, 0, nullptr);
+  if (*write == INVALID_HANDLE_VALUE) {
+    *write = nullptr;
+    return nullptr;
+  }
+  if (!CreateIoCompletionPort(pipe->read, port_, kReadKey, 0)) {
+    CloseHandle(*write);
+    *write = nullptr;
+    return nullptr;
+  }
+  return pipe;
+}
+
+// A pipe that is let go has its read cancelled at once: it ends with the
+// first read that finds nothing waiting.
+void Win32Processes::Read(Pipe& pipe) {
+  pipe.overlapped = {};
+  if (!ReadFile(pipe.read, &pipe.buffer[0],
+                static_cast<DWORD>(pipe.buffer.size()), nullptr,
+                &pipe.overlapped) &&
+      GetLastError() != ERROR_IO_PENDING) {
+    pipe.ended = true;
+    return;
+  }
+  pipe.pending = true;
+  if (pipe.let_go) CancelIoEx(pipe.read, &pipe.overlapped);
 }
 
 HANDLE Win32Processes::NewJob(int id, const std::string& error_stream) {
@@ -293,19 +388,36 @@ HANDLE Win32Processes::NewJob(int id, const std::string& error_stream) {
   return nullptr;
 }
 
+std::vector<Chunk> Win32Processes::TakeOutput() {
+  std::vector<Chunk> chunks;
+  chunks.swap(chunks_);
+  return chunks;
+}
+
 // Delivery to the port is not guaranteed: where a wait passes its time, and
 // every 50 ms while a job is being emptied whatever else comes, the
-// processes are asked as well.
-// What a solution writes goes to the files of its streams here, relayed or
-// not: the run puts them out when its block's turn comes.
-std::vector<Chunk> Win32Processes::TakeOutput() { return {}; }
-
-// Nothing is relayed here to hold.
-void Win32Processes::Hold(int, bool) {}
+// processes are asked as well. A pipe's next read is made by the next wait,
+// after the run has taken what the last one brought: a program cannot
+// write faster than the run takes it. A read may find its pipe ended at
+// once, which can end its program. A held program's pipes are read again
+// once it is let go, or once its main process has ended.
+void Win32Processes::Hold(int id, bool held) {
+  if (held)
+    held_.insert(id);
+  else
+    held_.erase(id);
+}
 
 std::vector<Exit> Win32Processes::Wait(double until) {
   std::vector<Exit> exits;
   for (;;) {
+    for (auto& [id, program] : programs_)
+      for (auto& pipe : program.pipes)
+        if (pipe && !pipe->pending && !pipe->ended &&
+            (!held_.count(id) || program.main_ended))
+          Read(*pipe);
+    TakeThoseDone(&exits);
+    if (!exits.empty()) return exits;
     const bool emptying =
         std::any_of(programs_.begin(), programs_.end(), [](const auto& one) {
           return one.second.main_ended && !one.second.empty;
@@ -316,23 +428,49 @@ std::vector<Exit> Win32Processes::Wait(double until) {
                           : seconds > 1e5
                               ? 100000000
                               : static_cast<DWORD>(std::ceil(seconds * 1000));
-    DWORD message = 0;
-    ULONG_PTR key = 0;
-    OVERLAPPED* overlapped = nullptr;
     bool stop = false;
-    const bool got =
-        GetQueuedCompletionStatus(port_, &message, &key, &overlapped, timeout);
+    const bool got = NoteNext(timeout, &stop);
     if (got) {
-      stop = Note(message, key);
       // Whatever else has come is taken with it.
-      while (GetQueuedCompletionStatus(port_, &message, &key, &overlapped, 0))
-        stop = Note(message, key) || stop;
+      while (NoteNext(0, &stop)) {
+      }
     }
     if (!got || (emptying && Now() >= asked_ + kAskEvery)) AskJobs();
-    for (auto it = programs_.begin(); it != programs_.end();)
-      TakeIfDone((it++)->first, &exits);
-    if (!exits.empty() || stop || Now() >= until) return exits;
+    TakeThoseDone(&exits);
+    if (!exits.empty() || !chunks_.empty() || stop || Now() >= until)
+      return exits;
   }
+}
+
+// A read that failed comes as a failure with its OVERLAPPED; a wait that
+// passed its time, as one without.
+bool Win32Processes::NoteNext(DWORD timeout, bool* stop) {
+  DWORD message = 0;
+  ULONG_PTR key = 0;
+  OVERLAPPED* overlapped = nullptr;
+  const bool done = GetQueuedCompletionStatus(port_, &message, &key,
+                                              &overlapped, timeout) != 0;
+  if (!done && !overlapped) return false;
+  if (key == kReadKey)
+    NoteRead(overlapped, message, done);
+  else if (Note(message, key))
+    *stop = true;
+  return true;
+}
+
+// A read that fails (the pipe is broken: no writer is left; or it was
+// cancelled) ends its pipe. One that brought nothing does not: a program
+// may write no bytes.
+void Win32Processes::NoteRead(OVERLAPPED* overlapped, DWORD bytes, bool done) {
+  for (auto& [id, program] : programs_)
+    for (auto& pipe : program.pipes)
+      if (pipe && &pipe->overlapped == overlapped) {
+        pipe->pending = false;
+        if (bytes > 0)
+          chunks_.push_back({id, pipe->error, pipe->buffer.substr(0, bytes)});
+        if (!done) pipe->ended = true;
+        return;
+      }
 }
 
 bool Win32Processes::Note(DWORD message, ULONG_PTR key) {
@@ -352,13 +490,21 @@ bool Win32Processes::Note(DWORD message, ULONG_PTR key) {
 }
 
 // A job that is being emptied is ended again, in case a process of it was
-// starting when it was ended.
+// starting when it was ended. A program without a job may have left
+// processes that hold its pipes: once its main process has ended they are
+// let go, and end when nothing more waits in them.
 void Win32Processes::AskJobs() {
   asked_ = Now();
   for (auto& [id, program] : programs_) {
     if (!program.main_ended &&
         WaitForSingleObject(program.process, 0) == WAIT_OBJECT_0)
       Note(kMainEnded, static_cast<ULONG_PTR>(id));
+    if (program.main_ended && !program.job)
+      for (auto& pipe : program.pipes)
+        if (pipe && !pipe->let_go) {
+          pipe->let_go = true;
+          if (pipe->pending) CancelIoEx(pipe->read, &pipe->overlapped);
+        }
     if (!program.main_ended || !program.job || program.empty) continue;
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
     if (QueryInformationJobObject(program.job,
@@ -371,12 +517,26 @@ void Win32Processes::AskJobs() {
   }
 }
 
-// A program has ended when its main process has, and nothing of its job is
-// left to hold its folders or write its files. Its times are its job's.
-void Win32Processes::TakeIfDone(int id, std::vector<Exit>* exits) {
-  const auto found = programs_.find(id);
+// A program has ended when its main process has, nothing of its job is
+// left to hold its folders or write its files, and all it wrote to its
+// pipes has been read. Its times are its job's.
+void Win32Processes::TakeThoseDone(std::vector<Exit>* exits) {
+  for (auto it = programs_.begin(); it != programs_.end();) {
+    const Program& program = it->second;
+    const bool done =
+        program.main_ended && (!program.job || program.empty) &&
+        std::none_of(std::begin(program.pipes), std::end(program.pipes),
+                     [](const auto& pipe) { return pipe && !pipe->ended; });
+    if (done)
+      exits->push_back(Take(it++));
+    else
+      ++it;
+  }
+}
+
+Exit Win32Processes::Take(std::map<int, Program>::iterator found) {
+  const int id = found->first;
   Program& program = found->second;
-  if (!program.main_ended || (program.job && !program.empty)) return;
   Exit exit = {id, 0, program.ended, 0, 0};
   DWORD status = 0;
   GetExitCodeProcess(program.process, &status);
@@ -400,8 +560,9 @@ void Win32Processes::TakeIfDone(int id, std::vector<Exit>* exits) {
   CloseHandle(program.process);
   if (program.restores_console)
     SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), console_mode_);
+  held_.erase(found->first);
   programs_.erase(found);
-  exits->push_back(exit);
+  return exit;
 }
 
 // One whose main process has ended is not ended again: its end is on its

@@ -1,12 +1,15 @@
 // The processes of a run on Windows: each program in a job object of its
 // own, every job reporting to one I/O completion port that the end of each
-// program's main process and Ctrl+C are posted to as well.
+// program's main process and Ctrl+C are posted to as well, and that the
+// reads of the pipes a relayed solution writes to complete on.
 #ifndef ANSWERGEN_SUBPROCESS_WIN32_H_
 #define ANSWERGEN_SUBPROCESS_WIN32_H_
 
 #include <windows.h>
 
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "calls-win32.h"
@@ -60,6 +63,9 @@ class Win32Processes : public Processes {
   std::string Hint(const std::string& program) const override;
 
  private:
+  // The read end of a pipe that a relayed program writes a stream to.
+  struct Pipe;
+
   // A program that has been started and not yet taken.
   struct Program {
     HANDLE process = nullptr;
@@ -70,14 +76,28 @@ class Win32Processes : public Processes {
     bool main_ended = false;  // its main process has ended
     bool empty = false;       // no process of its job is left
     double ended = 0;
+    // Its standard output's and standard error's, where it is relayed.
+    std::unique_ptr<Pipe> pipes[2];
   };
 
-  // Starts program `id` in the folder (L"" for the working folder).
-  // Returns "" when it runs, or why it could not start with its error code
-  // in *code.
+  // Starts program `id` in the folder (L"" for the working folder), its
+  // streams to pipes where it is relayed and they can be made, else to
+  // `streams`. Returns "" when it runs, or why it could not start with its
+  // error code in *code.
   std::string Launch(int id, const std::wstring& file, std::wstring line,
                      const std::wstring& folder, const Streams& streams,
-                     ConsoleUse console, DWORD* code);
+                     ConsoleUse console, bool relayed, DWORD* code);
+  // Makes a pipe for a program's standard error, or its output, and puts
+  // its write end, which the program inherits, in *write. Returns its read
+  // end, which reports to the port, or nothing where the system gives none.
+  std::unique_ptr<Pipe> NewPipe(bool error, HANDLE* write);
+  // Keeps a read pending on the pipe, or notes that it has ended.
+  static void Read(Pipe& pipe);
+  // Takes the port's next message, waiting at most `timeout` ms, and notes
+  // it; *stop is set where it was a stop. Returns whether one came.
+  bool NoteNext(DWORD timeout, bool* stop);
+  // Notes that a read of a pipe is done, with what it brought.
+  void NoteRead(OVERLAPPED* overlapped, DWORD bytes, bool done);
   // A job that ends its processes when it closes and reports to the port,
   // or nullptr (saying so once) where the system gives none.
   HANDLE NewJob(int id, const std::string& error_stream);
@@ -85,8 +105,11 @@ class Win32Processes : public Processes {
   bool Note(DWORD message, ULONG_PTR key);
   // Notes, by asking, the ends whose messages have not come.
   void AskJobs();
-  // Takes a program whose main process has ended once its job is empty.
-  void TakeIfDone(int id, std::vector<Exit>* exits);
+  // Takes the programs whose main process has ended once their job is
+  // empty and their pipes have ended.
+  void TakeThoseDone(std::vector<Exit>* exits);
+  // Takes a program that has ended. Returns how it went.
+  Exit Take(std::map<int, Program>::iterator found);
   static void End(const Program& program);
 
   Win32Calls calls_;
@@ -94,6 +117,9 @@ class Win32Processes : public Processes {
   std::string unfit_;
   bool warned_ = false;  // that what a program starts may outlive it
   std::map<int, Program> programs_;
+  std::set<int> held_;         // relayed programs whose pipes are not read now
+  std::vector<Chunk> chunks_;  // read from the pipes and not yet taken
+  unsigned pipes_made_ = 0;    // for the pipes' names
   DWORD console_mode_ = 0;
   double frequency_ = 1;
   double asked_ = 0;  // when the jobs were last asked

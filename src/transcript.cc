@@ -56,11 +56,9 @@ void Transcript::Say(Block& block, const std::string& text) {
 void Transcript::Relay(Block& block, const Chunk& chunk) {
   if (block.live || block.streams.output.empty()) {
     Flush(block);
-    if (chunk.error)
-      console_.WriteError(chunk.bytes);
-    else
-      console_.Write(chunk.bytes);
-  } else if (disk_.Append(
+    console_.WriteBytes(chunk.bytes,
+                        chunk.error ? Stream::kError : Stream::kOutput);
+  } else if (disk_.AppendBytes(
                  chunk.error ? block.streams.error : block.streams.output,
                  chunk.bytes)) {
     block.held += chunk.bytes.size();

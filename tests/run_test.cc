@@ -117,6 +117,9 @@ class FakeDisk : public Disk {
     files[file] += text;
     return true;
   }
+  bool AppendBytes(const std::string& file, const std::string& bytes) override {
+    return Append(file, bytes);
+  }
 
   LockResult TryLock(const std::string& problem, const std::string&,
                      std::string* error) override {
@@ -357,6 +360,9 @@ class FakeConsole : public Console {
   }
   void WriteError(const std::string& text) override {
     log_->push_back("err " + text);
+  }
+  void WriteBytes(const std::string& bytes, Stream to) override {
+    log_->push_back((to == Stream::kError ? "err " : "out ") + bytes);
   }
   bool Copy(const std::string& file, Stream to) override {
     const auto found = disk_->files.find(file);

@@ -260,6 +260,85 @@ parallel)
   [ -z "$left" ] || fail "a solution is left running: $left"
   expect_clean JOBS
   ;;
+relayed-output)
+  # Under -j 2 the oldest test that has not ended puts out what its
+  # solution prints as it prints it: test 1's from the start, and test 2's,
+  # held while test 1 runs, once test 1 has ended. Each solution prints a
+  # line, waits for "go" in its folder, prints another and waits for "end".
+  make_task SUM "-6 1" "-6 2"
+  (cd "$work" && exec wine "$tool" -j 2 SUM.PAS 2 1 .OUT "" </dev/null >"$dir/out" 2>"$dir/err") &
+  runner=$!
+  # await TEXT COUNT: until standard output holds the line COUNT times (30 s at most).
+  await() {
+    for _ in $(seq 300); do
+      [ "$(tr -d '\r' <"$dir/out" | grep -c -x -F "$1")" -ge "$2" ] && return 0
+      sleep 0.1
+    done
+    fail "standard output does not hold '$1' $2 times while the solution runs: $(cat "$dir/out")"
+  }
+  # folder_of INPUT: the private folder whose solution, of that input, has started.
+  folder_of() {
+    for _ in $(seq 300); do
+      for started in "$work"/.answergen-SUM/*/started; do
+        [ -f "$started" ] && grep -q -x -F -- "$1" "$(dirname "$started")/SUM.INP" &&
+          { dirname "$started"; return; }
+      done
+      sleep 0.1
+    done
+  }
+  first=$(folder_of "-6 1")
+  second=$(folder_of "-6 2")
+  if [ -z "$first" ] || [ -z "$second" ]; then
+    fail "the two solutions did not start at once"
+    kill "$runner"
+    wait "$runner"
+    exit 1
+  fi
+  await "waiting for go" 1
+  expect_none SUM/Test01/SUM.OUT
+  touch "$first/go" "$first/end"
+  # Test 2's block turns live with what it held; what it prints next comes
+  # out as it prints it.
+  await "Thuc hien Test02:" 1
+  touch "$second/go"
+  await "got go" 2
+  kill -0 "$runner" 2>/dev/null || fail "the run ended before test 2's solution did"
+  expect_none SUM/Test02/SUM.OUT
+  touch "$second/end"
+  wait "$runner"
+  status=$?
+  expect_status 0
+  expect_file SUM/Test01/SUM.OUT 1
+  expect_file SUM/Test02/SUM.OUT 2
+  expected=$(printf 'stand-in fpc: compiled SUM.PAS\n'
+    for n in 1 2; do
+      printf '\nThuc hien Test0%d:\n - Delete file cu! \n - File Input\nwaiting for go\ngot go\n - File Output\n' "$n"
+    done
+    printf '\nChuong trinh da hoan thanh. An Enter de tiep tuc...')
+  [ "$(tr -d '\r' <"$dir/out")" = "$expected" ] || fail "transcript differs: $(cat "$dir/out")"
+  expect_clean SUM
+  ;;
+same-transcript)
+  # Solutions that print on both streams, at length (more than a pipe holds)
+  # and without a last line end, one failing: -j 3 gives the standard output
+  # and error of -j 1, byte for byte, and its answers. Each run starts from
+  # the same old answers.
+  make_task SUM "-7 4000" "-7 3" "-1 0" "-7 2500" "1 2" "-7 1"
+  for jobs in 1 3; do
+    for n in 1 2 3 4 5 6; do printf 'old\n' >"$work/SUM/Test0$n/SUM.OUT"; done
+    run -j "$jobs" SUM.PAS 6 1 .OUT ""
+    expect_status 1
+    cp "$dir/out" "$dir/out.$jobs"
+    cp "$dir/err" "$dir/err.$jobs"
+    (cd "$work" && md5sum SUM/*/SUM.OUT) >"$dir/answers.$jobs"
+    expect_clean SUM
+  done
+  grep -q -x -F $'line 4000 of 4000\r' "$dir/out.1" && grep -q -F 'no line end 1' "$dir/err.1" ||
+    fail "the solutions' lines are not in the run without -j: $(head -c 300 "$dir/out.1")"
+  cmp "$dir/out.1" "$dir/out.3" || fail "-j 3 gives another standard output: $(diff "$dir/out.1" "$dir/out.3" | head -5)"
+  cmp "$dir/err.1" "$dir/err.3" || fail "-j 3 gives another standard error: $(diff "$dir/err.1" "$dir/err.3" | head -5)"
+  cmp "$dir/answers.1" "$dir/answers.3" || fail "-j 3 gives other answers: $(cat "$dir/answers.3")"
+  ;;
 status-ffffffff)
   # An exit status of 0xFFFFFFFF is a status, not a failure to start.
   make_task SUM "1 2"

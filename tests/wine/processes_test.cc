@@ -4,8 +4,11 @@
 // made to fail in turn. And a start that fails with ERROR_INTERNAL_ERROR,
 // as wine's does now and then, is tried again. And the console's events,
 // which wine does not send when its terminal closes: closing the window
-// stops the run and waits, bounded, for its clean-up. Run in an empty
-// folder; ends with 1 on a failure.
+// stops the run and waits, bounded, for its clean-up. And a relayed
+// solution (this program, copied under another name, plays it): what it
+// writes comes whole and before its end, or goes to its files where no pipe
+// can be made; without a job, a process it left holding its pipes does not
+// hold up its end. Run in an empty folder; ends with 1 on a failure.
 #include <stdio.h>
 
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "subprocess-win32.h"
+#include "unicode-win32.h"
 
 namespace {
 
@@ -22,6 +26,12 @@ std::string ReadText(const char* name) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::wstring OwnPath() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return std::wstring(path, length);
 }
 
 int Count(const std::string& text, const std::string& part) {
@@ -120,6 +130,190 @@ int ClosedConsoleWaitsForTheRunsEnd() {
   return failures;
 }
 
+// What the writer writes to its standard output and error.
+std::string g_pattern_output, g_pattern_error;
+
+void MakePatterns() {
+  for (int i = 0; i < 150000; ++i)
+    g_pattern_output += static_cast<char>(i % 61 == 60 ? '\n' : 'a' + i % 26);
+  for (int i = 0; i < 70000; ++i)
+    g_pattern_error += static_cast<char>(i % 37 == 36 ? '\n' : 'A' + i % 26);
+}
+
+bool WriteTo(DWORD stream, const std::string& bytes) {
+  DWORD written = 0;
+  return WriteFile(GetStdHandle(stream), bytes.data(),
+                   static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+
+// The programs that this one plays, by the name it is started as.
+
+// Writes the patterns in pieces of odd sizes, with a write of no bytes
+// between them (which on Windows, not under wine, completes a pending read
+// with nothing), and ends with status 9.
+int Writer() {
+  for (size_t at = 0; at < g_pattern_output.size(); at += 40009) {
+    WriteTo(STD_OUTPUT_HANDLE, g_pattern_output.substr(at, 40009));
+    WriteTo(STD_OUTPUT_HANDLE, "");
+  }
+  WriteTo(STD_ERROR_HANDLE, g_pattern_error);
+  return 9;
+}
+
+// Leaves a child with its streams that sleeps a minute, its id in
+// "child.id", and ends.
+int Holder() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring line = L"holder.exe child";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child;
+  if (!CreateProcessW(path, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &child))
+    return 1;
+  std::ofstream("child.id") << child.dwProcessId;
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  WriteTo(STD_OUTPUT_HANDLE, "holding\n");
+  return 0;
+}
+
+int Linger() {
+  Sleep(60000);
+  return 0;
+}
+
+// Writes a line and sleeps a minute.
+int Sleeper() {
+  WriteTo(STD_OUTPUT_HANDLE, "sleeping\n");
+  return Linger();
+}
+
+// What a relayed program wrote to its pipes and to its files, and how it
+// ended.
+struct Relayed {
+  std::string output, error;  // from its chunks
+  std::string output_file, error_file;
+  int status = -1;    // -1: it did not end within 30 s
+  bool late = false;  // something came after its end
+};
+
+// Runs the program that this one plays as `name`, relayed; where `end`, it
+// is ended once it has written.
+Relayed RunRelayed(Win32Processes& processes, const char* name, bool end) {
+  DeleteFileW(L"out.txt");
+  DeleteFileW(L"err.txt");
+  Solution solution;
+  solution.name = name;
+  solution.streams = {"out.txt", "err.txt"};
+  solution.relayed = true;
+  solution.console = ConsoleUse::kApart;
+  Relayed got;
+  if (processes.Start(1, solution)) return got;
+  const double until = processes.Now() + 30;
+  while (got.status == -1 && processes.Now() < until) {
+    const std::vector<Exit> exits = processes.Wait(until);
+    for (const Chunk& chunk : processes.TakeOutput())
+      (chunk.error ? got.error : got.output) += chunk.bytes;
+    if (end && !got.output.empty()) processes.EndIfRunning(1);
+    for (const Exit& exit : exits) got.status = exit.status;
+  }
+  processes.Wait(processes.Now());
+  got.late = !processes.TakeOutput().empty();
+  got.output_file = ReadText("out.txt");
+  got.error_file = ReadText("err.txt");
+  return got;
+}
+
+int RelayedSolutions() {
+  int failures = 0;
+  Win32Calls no_pipe;
+  no_pipe.create_pipe = [](LPCWSTR, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+                           LPSECURITY_ATTRIBUTES) -> HANDLE {
+    SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+    return INVALID_HANDLE_VALUE;
+  };
+  Win32Calls no_job;
+  no_job.create_job = [](LPSECURITY_ATTRIBUTES, LPCWSTR) -> HANDLE {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  };
+  const int ended = static_cast<int>(STATUS_CONTROL_C_EXIT);
+  const std::string& out = g_pattern_output;
+  const std::string& err = g_pattern_error;
+  const struct {
+    const char* what;
+    Win32Calls calls;
+    const char* name;
+    bool end;            // ended once it has written
+    std::string output;  // what it writes, and to standard error
+    std::string error;
+    bool to_files;  // which comes in its files rather than relayed
+    int status;
+    bool warns;  // its error file says what it starts may outlive it
+  } cases[] = {
+      {"relayed", Win32Calls(), "writer", false, out, err, false, 9, false},
+      {"no pipe can be made", no_pipe, "writer", false, out, err, true, 9,
+       false},
+      {"ended at its limit", Win32Calls(), "sleeper", true, "sleeping\n", "",
+       false, ended, false},
+      {"no job, a child holds its pipes", no_job, "holder", false, "holding\n",
+       "", false, 0, true},
+  };
+  for (const auto& c : cases) {
+    CopyFileW(OwnPath().c_str(), (Widen(c.name) + L".exe").c_str(), FALSE);
+    Relayed got;
+    {
+      Win32Processes processes(c.calls);
+      got = RunRelayed(processes, c.name, c.end);
+    }
+    std::ifstream child("child.id");
+    DWORD child_id = 0;
+    if (child >> child_id) {
+      HANDLE left = OpenProcess(PROCESS_TERMINATE, FALSE, child_id);
+      if (left) TerminateProcess(left, 0);
+      if (left) CloseHandle(left);
+    }
+    child.close();
+    DeleteFileW(L"child.id");
+    const std::string none;
+    const bool error_file_right =
+        c.warns ? Count(got.error_file, "may outlive it") == 1
+                : got.error_file == (c.to_files ? c.error : none);
+    if (got.output != (c.to_files ? none : c.output) ||
+        got.error != (c.to_files ? none : c.error) ||
+        got.output_file != (c.to_files ? c.output : none) ||
+        !error_file_right || got.status != c.status || got.late) {
+      printf(
+          "FAIL [%s]: status %d; relayed %zu + %zu bytes, files %zu + %zu, "
+          "%s\n",
+          c.what, got.status, got.output.size(), got.error.size(),
+          got.output_file.size(), got.error_file.size(),
+          got.late ? "some after its end" : "none after its end");
+      ++failures;
+    }
+  }
+  // Ended with the run once it has written, a read pending on each pipe:
+  // the run's end does not wait for the minute.
+  {
+    Win32Processes processes;
+    Solution solution;
+    solution.name = "sleeper";
+    solution.relayed = true;
+    solution.console = ConsoleUse::kApart;
+    processes.Start(1, solution);
+    processes.Wait(processes.Now() + 30);
+    processes.Wait(processes.Now());
+  }
+  for (const wchar_t* name : {L"writer.exe", L"holder.exe", L"sleeper.exe"})
+    DeleteFileW(name);
+  DeleteFileW(L"out.txt");
+  DeleteFileW(L"err.txt");
+  return failures;
+}
+
 }  // namespace
 
 // Fails the first start of each two with ERROR_INTERNAL_ERROR.
@@ -138,8 +332,15 @@ BOOL WINAPI StartOnSecondTry(LPCWSTR file, LPWSTR line,
                         environment, folder, startup, started);
 }
 
-int wmain() {
-  int failures = ConsoleEventsStopTheRun() + ClosedConsoleWaitsForTheRunsEnd();
+int wmain(int argc, wchar_t**) {
+  MakePatterns();
+  const std::wstring self =
+      OwnPath().substr(OwnPath().find_last_of(L"\\/") + 1);
+  if (self == L"writer.exe") return Writer();
+  if (self == L"holder.exe") return argc > 1 ? Linger() : Holder();
+  if (self == L"sleeper.exe") return Sleeper();
+  int failures = ConsoleEventsStopTheRun() + ClosedConsoleWaitsForTheRunsEnd() +
+                 RelayedSolutions();
   {
     Win32Calls calls;
     calls.create_process = StartOnSecondTry;
@@ -202,6 +403,7 @@ int wmain() {
   DeleteFileW(L"err.txt");
   if (failures == 0)
     printf(
-        "ok: a run without job objects goes on; a closed console stops it\n");
+        "ok: a run without job objects goes on; a closed console stops it; "
+        "a relayed solution's output comes whole before its end\n");
   return failures == 0 ? 0 : 1;
 }

@@ -3,11 +3,28 @@
 // answer and ends with status 3; -2 crashes (0xC0000005); -3 makes the file
 // "started" and never ends; -4 answers b and leaves a child that writes
 // "forked" to P.OUT 150 ms after it ended; -5 writes a partial answer,
-// makes it read-only and ends with status 3.
+// makes it read-only and ends with status 3; -6 prints "waiting for go" on
+// standard output and makes the file "started", then once a file "go" is
+// in its folder prints "got go", and once a file "end" is there answers b
+// (each wait a minute at most); -7 prints b lines on standard output and b
+// on standard error, each flushed, then one without a line end on each,
+// and answers b.
 #include <stdio.h>
 #include <windows.h>
 
 #include <string>
+
+namespace {
+
+// Waits until the file is in the current folder, or a minute has passed.
+void AwaitFile(const wchar_t* name) {
+  for (int waited = 0;
+       waited < 60000 && GetFileAttributesW(name) == INVALID_FILE_ATTRIBUTES;
+       waited += 10)
+    Sleep(10);
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   wchar_t path[MAX_PATH * 4];
@@ -32,6 +49,28 @@ int wmain(int argc, wchar_t** argv) {
     FILE* started = _wfopen(L"started", L"w");
     if (started) fclose(started);
     Sleep(INFINITE);
+  }
+  if (a == -6) {
+    printf("waiting for go\n");
+    fflush(stdout);
+    FILE* started = _wfopen(L"started", L"w");
+    if (started) fclose(started);
+    AwaitFile(L"go");
+    printf("got go\n");
+    fflush(stdout);
+    AwaitFile(L"end");
+    a = 0;
+  }
+  if (a == -7) {
+    for (long long line = 1; line <= b; ++line) {
+      printf("line %lld of %lld\n", line, b);
+      fflush(stdout);
+      fprintf(stderr, "note %lld of %lld\n", line, b);
+      fflush(stderr);
+    }
+    printf("no line end %lld", b);
+    fprintf(stderr, "no line end %lld", b);
+    a = 0;
   }
   if (a == -4) {
     std::wstring line = L"\"" + std::wstring(path, length) + L"\" late";
