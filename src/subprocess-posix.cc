@@ -134,6 +134,12 @@ int PosixProcesses::Launch(int id, const std::string& file,
     relay.fds[1] = error[0];
     how.output = output[1];
     how.error = error[1];
+    // Each read end tells of what comes by a SIGIO, which the wait takes,
+    // from the program's first write on.
+    for (int fd : relay.fds) {
+      fcntl(fd, F_SETOWN, getpid());
+      fcntl(fd, F_SETFL, O_NONBLOCK | O_ASYNC);
+    }
   } else {
     how.output = OpenStream(streams.output);
     how.error = OpenStream(streams.error);
@@ -162,12 +168,6 @@ int PosixProcesses::Launch(int id, const std::string& file,
     relay.Close();
     return error;
   }
-  // Each read end tells of what comes by a SIGIO, which the wait takes.
-  for (int fd : relay.fds)
-    if (fd >= 0) {
-      fcntl(fd, F_SETOWN, getpid());
-      fcntl(fd, F_SETFL, O_NONBLOCK | O_ASYNC);
-    }
   if (relayed) relays_[id] = relay;
   ids_[program.pid] = id;
   programs_[id] = program;
