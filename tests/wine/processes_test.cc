@@ -295,6 +295,38 @@ int RelayedSolutions() {
       ++failures;
     }
   }
+  // Held, a writer gets no further than its pipes hold, and nothing of it
+  // is read; let go, all it wrote comes, whole, and then its end.
+  {
+    CopyFileW(OwnPath().c_str(), L"writer.exe", FALSE);
+    Win32Processes processes;
+    Solution solution;
+    solution.name = "writer";
+    solution.relayed = true;
+    solution.console = ConsoleUse::kApart;
+    processes.Start(1, solution);
+    processes.Hold(1, true);
+    std::string output, error;
+    int status = -1;
+    auto take = [&](double until) {
+      while (status == -1 && processes.Now() < until) {
+        const std::vector<Exit> exits = processes.Wait(until);
+        for (const Chunk& chunk : processes.TakeOutput())
+          (chunk.error ? error : output) += chunk.bytes;
+        for (const Exit& exit : exits) status = exit.status;
+      }
+    };
+    take(processes.Now() + 1);
+    const bool held_back = status == -1 && output.empty() && error.empty();
+    processes.Hold(1, false);
+    take(processes.Now() + 30);
+    if (!held_back || output != out || error != err || status != 9) {
+      printf("FAIL [held]: %s; status %d, %zu + %zu bytes\n",
+             held_back ? "held back" : "not held back", status, output.size(),
+             error.size());
+      ++failures;
+    }
+  }
   // Ended with the run once it has written, a read pending on each pipe:
   // the run's end does not wait for the minute.
   {
