@@ -122,7 +122,10 @@ class Run {
     const std::optional<std::vector<std::string>> folders =
         disk_.Folders(job_.problem);
     if (!folders) {
-      Refuse("there is no task folder " + job_.problem + " here");
+      // A path too long to look in is no missing task folder.
+      const std::string why = disk_.PathProblem({InputFile(job_, job_.first)});
+      Refuse(why.empty() ? "there is no task folder " + job_.problem + " here"
+                         : why);
       return false;
     }
     std::optional<std::int64_t> found;
@@ -264,8 +267,8 @@ class Run {
   // the commands leave (a read-only file, or a folder a solution made at a
   // working file's name) is removed here.
   void CleanUp() {
-    Remove(RemoveProgramCommand(job_));
-    Remove(RemoveObjectCommand(job_));
+    Remove(RemoveProgramCommand(job_), ProgramFile(job_));
+    Remove(RemoveObjectCommand(job_), ObjectFile(job_));
     std::vector<std::string> names = {ProgramFile(job_), ObjectFile(job_)};
     // With private folders the working folder had no input to remove.
     if (parallel_) {
@@ -276,7 +279,7 @@ class Run {
         left_behind_ = true;
       }
     } else {
-      Remove(RemoveInputCommand(job_));
+      Remove(RemoveInputCommand(job_), WorkingInputFile(job_));
       names.push_back(WorkingInputFile(job_));
       names.push_back(OutputFile(job_));
     }
@@ -288,7 +291,10 @@ class Run {
     }
   }
 
-  void Remove(const std::string& command) {
+  // A folder at the name is not del's: cmd's would ask to delete the files
+  // in it, and wait for an answer. It is removed with what it holds below.
+  void Remove(const std::string& command, const std::string& name) {
+    if (disk_.Look(name, false).kind == Entry::kFolder) return;
     Command remove;
     remove.text = command;
     RunToEnd(programs_, remove);

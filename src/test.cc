@@ -28,14 +28,26 @@ std::string What(const Entry& entry) {
 
 }  // namespace
 
+// A folder at the answer's name is the user's: cmd's del would ask to
+// delete the files in it, and no answer can take its place.
 std::optional<int> Test::Begin() {
   transcript_.Say(block_, TestHeading(block_.test) + kClearingMessage);
+  const std::string answer = AnswerFile(job_, block_.test);
+  if (disk_.Look(answer, false).kind == Entry::kFolder) {
+    transcript_.Say(block_, kInputMessage);
+    return EndUnsolved(answer + " is a folder, which answergen leaves alone");
+  }
   return Run(ClearAnswerCommand(job_, block_.test), &Test::FetchInput);
 }
 
 std::optional<int> Test::Resume(const Outcome& ended) {
   const Step step = next_;
   next_ = nullptr;
+  writing_files_ = false;
+  if (live_wanted_) {
+    live_wanted_ = false;
+    transcript_.MakeLive(block_);
+  }
   return (this->*step)(ended);
 }
 
@@ -79,6 +91,7 @@ std::optional<int> Test::StartSolution(const Outcome& fetched) {
   solution.folder = slot_.folder;
   solution.streams = transcript_.StreamsOf(block_);
   solution.relayed = !slot_.folder.empty();
+  writing_files_ = !solution.relayed && !solution.streams.output.empty();
   solution.console =
       slot_.folder.empty() ? ConsoleUse::kShared : ConsoleUse::kApart;
   solution.time_limit = job_.time_limit;
@@ -99,7 +112,7 @@ std::optional<int> Test::StoreAnswer(const Outcome& solved) {
   }
   if (solved.timed_out)
     return EndUnanswered(job_.problem + " ran past " + job_.time_limit_text +
-                         " seconds");
+                         (job_.time_limit == 1 ? " second" : " seconds"));
   if (solved.status != 0)
     return EndUnanswered(job_.problem + " ended with status " +
                          StatusText(solved.status) + DiskNote());
@@ -131,7 +144,17 @@ std::optional<int> Test::Run(const std::string& command, Step next) {
   Command program;
   program.text = command;
   program.streams = transcript_.StreamsOf(block_);
+  writing_files_ = !program.streams.output.empty();
   return programs_.Add(program);
+}
+
+// A program that writes to the block's files while it goes live would
+// write on into files already put out: the block goes live once it ends.
+void Test::MakeLive() {
+  if (writing_files_)
+    live_wanted_ = true;
+  else
+    transcript_.MakeLive(block_);
 }
 
 std::optional<int> Test::EndUnsolved(const std::string& why) {

@@ -51,8 +51,9 @@ class Test {
   /// Writes what its solution wrote, as the solution is relayed.
   void Relay(const Chunk& chunk) { transcript_.Relay(block_, chunk); }
 
-  /// Puts out what its block holds, and the rest as it comes.
-  void MakeLive() { transcript_.MakeLive(block_); }
+  /// Puts out what its block holds, and the rest as it comes: at once, or
+  /// once the program that writes to the block's files has ended.
+  void MakeLive();
 
   /// Puts out what is left of its block.
   void PutOut() { transcript_.PutOut(block_); }
@@ -91,6 +92,8 @@ class Test {
   Slot& slot_;
   Block block_;
   Step next_ = nullptr;
+  bool writing_files_ = false;  // whether the awaited program writes to files
+  bool live_wanted_ = false;    // whether the block goes live at its end
   std::optional<Outcome> solution_;
 };
 

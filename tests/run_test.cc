@@ -1044,4 +1044,23 @@ TEST_F(RunTest, FailureOnAFullDiskSaysSo) {
       << Stream(log, "err ");
 }
 
+// A folder at an old answer's name, or one a solution made at a working
+// file's, is never handed to del, which would ask to delete what it holds.
+TEST_F(RunTest, FoldersAreNeverDeletedByDel) {
+  disk.files = {{"SUM.PAS", ""},
+                {"SUM\\Test01\\SUM.INP", "ok 1"},
+                {"SUM\\Test02\\SUM.INP", "ok 2"}};
+  disk.folders = {"SUM\\Test01\\SUM.OUT", "SUM.o"};
+  EXPECT_EQ(RunWith({"SUM.PAS", "2", "1", ".OUT", ""}), kExitFailure);
+  EXPECT_NE(Stream(log, "err ")
+                .find("Test01 got no answer: SUM\\Test01\\SUM.OUT is a folder, "
+                      "which answergen leaves alone\n"),
+            std::string::npos)
+      << Stream(log, "err ");
+  EXPECT_EQ(disk.files["SUM\\Test02\\SUM.OUT"], "2");
+  for (const char* never : {"run del SUM\\Test01\\SUM.OUT", "run del SUM.o"})
+    EXPECT_EQ(std::find(log.begin(), log.end(), never), log.end()) << never;
+  EXPECT_NE(std::find(log.begin(), log.end(), "remove SUM.o"), log.end());
+}
+
 }  // namespace

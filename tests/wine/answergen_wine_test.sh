@@ -338,6 +338,17 @@ same-transcript)
   cmp "$dir/out.1" "$dir/out.3" || fail "-j 3 gives another standard output: $(diff "$dir/out.1" "$dir/out.3" | head -5)"
   cmp "$dir/err.1" "$dir/err.3" || fail "-j 3 gives another standard error: $(diff "$dir/err.1" "$dir/err.3" | head -5)"
   cmp "$dir/answers.1" "$dir/answers.3" || fail "-j 3 gives other answers: $(cat "$dir/answers.3")"
+  # Without old answers del has a line for each test, written while its
+  # test may go live: none is lost.
+  make_task NEW "1 2" "3 4" "5 6" "7 8" "9 10" "11 12"
+  for jobs in 1 2; do
+    rm -f "$work"/NEW/*/NEW.OUT
+    run -j "$jobs" NEW.PAS 6 1 .OUT ""
+    expect_status 0
+    cp "$dir/err" "$dir/new.err.$jobs"
+  done
+  [ -s "$dir/new.err.1" ] || fail "del said nothing of the missing old answers"
+  cmp "$dir/new.err.1" "$dir/new.err.2" || fail "-j 2 lost a line of del: $(diff "$dir/new.err.1" "$dir/new.err.2" | head -5)"
   ;;
 status-ffffffff)
   # An exit status of 0xFFFFFFFF is a status, not a failure to start.
