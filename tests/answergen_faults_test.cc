@@ -85,6 +85,18 @@ class Faults : public TaskFolder {
     EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
   }
 
+  // Returns how to run answergen as a user who is not root: as nobody, the
+  // temporary folder made theirs, where the tests run as root.
+  Launch AsAUserWhoIsNotRoot() {
+    Launch how;
+    if (geteuid() != 0) return how;
+    how.user = 65534;  // nobody
+    for (const auto& entry : fs::recursive_directory_iterator(root_))
+      EXPECT_EQ(lchown(entry.path().c_str(), how.user, how.user), 0);
+    EXPECT_EQ(chown(root_.c_str(), how.user, how.user), 0);
+    return how;
+  }
+
   fs::path immutable_;
   bool mounted_ = false;
 };
@@ -594,13 +606,7 @@ TEST_F(Faults, StandardOutputClosedOrWithoutReader) {
 // leaves nothing that keeps a later run out, for a user who is not root.
 TEST_F(Faults, FoldersASolutionLocksAreRemovedForAUserWhoIsNotRoot) {
   MakeTask({"-11 0\n", "-11 1\n", "-11 0\n"});
-  Launch how;
-  if (geteuid() == 0) {
-    how.user = 65534;  // nobody
-    for (const auto& entry : fs::recursive_directory_iterator(root_))
-      ASSERT_EQ(lchown(entry.path().c_str(), how.user, how.user), 0);
-    ASSERT_EQ(chown(root_.c_str(), how.user, how.user), 0);
-  }
+  const Launch how = AsAUserWhoIsNotRoot();
   const Snapshot before = Take();
   for (int run = 0; run < 2; ++run) {
     const Result r = Run({"-j2", "SUM.PAS", "3", "1", ".OUT", kQuiet}, how);
@@ -744,13 +750,7 @@ TEST_F(Faults, FolderWhoseRightsASolutionTookIsGivenThemBack) {
     fs::remove_all(dir_);
     fs::create_directory(dir_);
     MakeTask({"-15 0\n", "1 2\n", "3 4\n"});
-    Launch how;
-    if (geteuid() == 0) {
-      how.user = 65534;  // nobody
-      for (const auto& entry : fs::recursive_directory_iterator(root_))
-        ASSERT_EQ(lchown(entry.path().c_str(), how.user, how.user), 0);
-      ASSERT_EQ(chown(root_.c_str(), how.user, how.user), 0);
-    }
+    const Launch how = AsAUserWhoIsNotRoot();
     const auto mode = fs::status(dir_).permissions();
     const Snapshot before = Take();
     const Result r = Run({jobs, "SUM.PAS", "3", "1", ".OUT", kQuiet}, how);

@@ -200,16 +200,22 @@ struct Relayed {
   bool late = false;  // something came after its end
 };
 
+// Returns the program that this one plays as `name`, relayed and apart.
+Solution RelayedSolution(const char* name) {
+  Solution solution;
+  solution.name = name;
+  solution.relayed = true;
+  solution.console = ConsoleUse::kApart;
+  return solution;
+}
+
 // Runs the program that this one plays as `name`, relayed; where `end`, it
 // is ended once it has written.
 Relayed RunRelayed(Win32Processes& processes, const char* name, bool end) {
   DeleteFileW(L"out.txt");
   DeleteFileW(L"err.txt");
-  Solution solution;
-  solution.name = name;
+  Solution solution = RelayedSolution(name);
   solution.streams = {"out.txt", "err.txt"};
-  solution.relayed = true;
-  solution.console = ConsoleUse::kApart;
   Relayed got;
   if (processes.Start(1, solution)) return got;
   const double until = processes.Now() + 30;
@@ -300,11 +306,7 @@ int RelayedSolutions() {
   {
     CopyFileW(OwnPath().c_str(), L"writer.exe", FALSE);
     Win32Processes processes;
-    Solution solution;
-    solution.name = "writer";
-    solution.relayed = true;
-    solution.console = ConsoleUse::kApart;
-    processes.Start(1, solution);
+    processes.Start(1, RelayedSolution("writer"));
     processes.Hold(1, true);
     std::string output, error;
     int status = -1;
@@ -331,11 +333,7 @@ int RelayedSolutions() {
   // the run's end does not wait for the minute.
   {
     Win32Processes processes;
-    Solution solution;
-    solution.name = "sleeper";
-    solution.relayed = true;
-    solution.console = ConsoleUse::kApart;
-    processes.Start(1, solution);
+    processes.Start(1, RelayedSolution("sleeper"));
     processes.Wait(processes.Now() + 30);
     processes.Wait(processes.Now());
   }
