@@ -64,28 +64,67 @@ bool EndsInDotOrBlank(const std::string& text) {
   return !text.empty() && (text.back() == '.' || text.back() == ' ');
 }
 
-// Why SOURCE cannot be run from here, or "" when it can. The source names a
-// file of the working folder: the problem name, and so every working file and
-// the task folder, are made from it.
-std::string SourceProblem(const std::string& source, const NameRules& names) {
-  if (source.size() <= 4)
-    return "is too short: the problem name is SOURCE less its last four "
-           "characters, so it needs more than four";
+// The extensions that name a language, and those of languages answergen
+// does not compile.
+struct Extension {
+  const char* text;
+  Language language;
+};
+const Extension kExtensions[] = {
+    {".PAS", Language::kPascal}, {".PP", Language::kPascal},
+    {".DPR", Language::kPascal}, {".LPR", Language::kPascal},
+    {".C", Language::kC},        {".CPP", Language::kCpp},
+    {".CC", Language::kCpp},     {".CXX", Language::kCpp},
+    {".PY", Language::kPython},
+};
+const char* const kForeign[] = {".JAVA", ".RS", ".GO", ".JS",
+                                ".KT",   ".CS", ".RB"};
+const char kLanguages[] =
+    "answergen compiles Pascal (.PAS, .PP, .DPR, .LPR, or any other "
+    "three-letter extension, with fpc), C (.C, with gcc), C++ (.CPP, .CC, "
+    ".CXX, with g++) and Python (.PY)";
+
+// Why SOURCE cannot be run from here, or "" with its language and the
+// program's name (SOURCE less its extension) set. The source names a file
+// of the working folder: the program, its working files and, without
+// --task, the task folder are named after it.
+std::string SourceProblem(const std::string& source, const NameRules& names,
+                          Language* language, std::string* program) {
+  if (source.empty()) return "is empty";
   if (source[0] == '-' || source[0] == '@')
     return "begins with " + source.substr(0, 1) +
-           ", which fpc reads as an option or a response file";
+           ", which a compiler reads as an option or a response file";
   if (source.find_first_of("/\\:") != std::string::npos)
     return "names another folder or a drive; run answergen in the folder that "
            "holds the source";
   if (!IsSafeName(source)) return kUnsafeCharacters;
-  if (source[source.size() - 4] != '.')
-    return "needs a three-letter extension, such as SUM.PAS: the problem "
-           "name is SOURCE less its last four characters";
-  const std::string extension = source.substr(source.size() - 4);
-  for (const char* working : {".exe", ".INP", ".OUT"})
-    if (names.SameName(extension, working))
-      return "is one of the run's own working files (the problem's .exe, .o, "
-             ".INP and .OUT), which the run replaces and deletes";
+  const std::size_t dot = source.rfind('.');
+  const std::string extension =
+      dot == std::string::npos ? "" : source.substr(dot);
+  for (const char* foreign : kForeign)
+    if (names.SameName(extension, foreign))
+      return "is in a language answergen does not compile; " +
+             std::string(kLanguages);
+  std::size_t stem = std::string::npos;
+  for (const Extension& known : kExtensions)
+    if (names.SameName(extension, known.text)) {
+      *language = known.language;
+      stem = dot;
+    }
+  if (stem == std::string::npos) {
+    if (source.size() < 4 || source[source.size() - 4] != '.')
+      return "needs an extension that names its language, such as SUM.PAS, "
+             "SUM.C, SUM.CPP or SUM.PY; " +
+             std::string(kLanguages);
+    for (const char* working : {".exe", ".INP", ".OUT"})
+      if (names.SameName(extension, working))
+        return "is one of the run's own working files (the problem's .exe, "
+               ".o, .INP and .OUT), which the run replaces and deletes";
+    *language = Language::kPascal;
+    stem = source.size() - 4;
+  }
+  if (stem == 0) return "has no name before its extension";
+  *program = source.substr(0, stem);
   return "";
 }
 
@@ -108,6 +147,28 @@ std::string NameProblem(const std::string& name, const NameRules& names) {
   return "";
 }
 
+// Why a program's or a task's name cannot name the run's files, or "".
+std::string ProblemNameProblem(const std::string& name,
+                               const NameRules& names) {
+  if (const std::string why = NameProblem(name, names); !why.empty())
+    return why;
+  // Another problem's run folder would be this task folder.
+  const std::string own = RunFolder(Job());
+  if (names.SameName(name.substr(0, own.size()), own))
+    return "begins with " + own + ", as the folders answergen runs tests in do";
+  return "";
+}
+
+// Why --task's NAME cannot be a task's name, or "".
+std::string TaskProblem(const std::string& task, const NameRules& names) {
+  if (task.empty()) return "is empty";
+  if (task.find_first_of("/\\:") != std::string::npos)
+    return "names another folder or a drive; run answergen in the folder that "
+           "holds the task folder";
+  if (!IsSafeName(task)) return kUnsafeCharacters;
+  return ProblemNameProblem(task, names);
+}
+
 // Why ANSWER_SUFFIX cannot name an answer file beside the test's input, or "".
 std::string SuffixProblem(const std::string& suffix, const NameRules& names) {
   if (!IsSafeName(suffix)) return kUnsafeCharacters;
@@ -128,15 +189,15 @@ CommandLine Refuse(std::string error) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A whole number of at least 1, digits only.
-bool ReadJobs(const std::string& text, std::int64_t* jobs) {
+// A whole number from 1 to 999999999, digits only.
+bool ReadWholeNumber(const std::string& text, std::int64_t* number) {
   if (text.empty() || text.size() > 9) return false;
   std::int64_t value = 0;
   for (char c : text) {
     if (!IsDigit(c)) return false;
     value = value * 10 + (c - '0');
   }
-  *jobs = value;
+  *number = value;
   return value >= 1;
 }
 
@@ -174,10 +235,13 @@ Option ReadOption(const std::vector<std::string>& args, std::size_t* at,
     job->times = true;
     return Option::kTaken;
   }
-  // -j N, -jN, --jobs N, --jobs=N; -t S, -tS, --time-limit S, --time-limit=S.
+  // -j N, -jN, --jobs N, --jobs=N; -t S, -tS, --time-limit S, --time-limit=S;
+  // -m MIB, -mMIB, --memory-limit MIB, --memory-limit=MIB; --task NAME,
+  // --task=NAME.
   std::string name, value;
   bool has_value = false;
-  for (const char* option : {"-j", "--jobs", "-t", "--time-limit"}) {
+  for (const char* option :
+       {"-j", "--jobs", "-t", "--time-limit", "-m", "--memory-limit", "--task"}) {
     const std::string text = option;
     if (word == text) {
       name = text;
@@ -197,8 +261,8 @@ Option ReadOption(const std::vector<std::string>& args, std::size_t* at,
     *error = "unknown option " + Shown(word);
     if (after_arguments)
       *error +=
-          "; to give fpc more than one option, quote COMPILER_OPTIONS, as "
-          "in \"-O2 -Sd\"";
+          "; to give the compiler more than one option, quote "
+          "COMPILER_OPTIONS, as in \"-O2 -Sd\"";
     return Option::kRefused;
   }
   if (!has_value) {
@@ -209,10 +273,20 @@ Option ReadOption(const std::vector<std::string>& args, std::size_t* at,
     value = args[++*at];
   }
   if (name == "-j" || name == "--jobs") {
-    if (ReadJobs(value, &job->jobs)) return Option::kTaken;
+    if (ReadWholeNumber(value, &job->jobs)) return Option::kTaken;
     *error = name + " " + Shown(value) +
              " is not a whole number of tests from 1 to 999999999";
     return Option::kRefused;
+  }
+  if (name == "-m" || name == "--memory-limit") {
+    if (ReadWholeNumber(value, &job->memory_limit)) return Option::kTaken;
+    *error = name + " " + Shown(value) +
+             " is not a whole number of MiB from 1 to 999999999";
+    return Option::kRefused;
+  }
+  if (name == "--task") {
+    job->task = value;
+    return Option::kTaken;
   }
   if (ReadSeconds(value, &job->time_limit)) {
     job->time_limit_text = value;
@@ -229,33 +303,42 @@ std::string LengthProblem(const Job& job, const NameRules& names) {
   const std::string answer = job.problem + job.answer_suffix;
   std::string longest;
   for (const std::string& name :
-       {RunFolder(job), LockFile(job.problem), answer, PartialFile(answer)})
+       {RunFolder(job), LockFile(job.problem), LockFile(job.program),
+        ProgramFile(job), answer, PartialFile(answer)})
     if (names.NameLength(name) > names.NameLength(longest)) longest = name;
   const std::size_t length = names.NameLength(longest);
   if (length <= kLongestName) return "";
   const bool suffix =
       longest.find(answer) != std::string::npos && !job.answer_suffix.empty();
-  return std::string(suffix ? "the problem name with ANSWER_SUFFIX"
-                            : "the problem name " + Shown(job.problem)) +
+  const bool program = longest.find(job.program) != std::string::npos &&
+                       longest.find(job.problem) == std::string::npos;
+  return std::string(suffix    ? "the problem name with ANSWER_SUFFIX"
+                     : program ? "the program's name " + Shown(job.program)
+                               : "the problem name " + Shown(job.problem)) +
          " is too long by " + std::to_string(length - kLongestName) + " " +
          names.LengthUnit() + ": the run needs the name " + Shown(longest) +
          ", and a name may have " + std::to_string(kLongestName);
 }
 
-// Makes SOURCE the job's, with the problem name made from it. Returns why
-// they or the answer file's name cannot be used, or "".
+// Makes SOURCE the job's, with its language and the names made from it.
+// Returns why they, --task's NAME or the answer file's name cannot be used,
+// or "".
 std::string TakeSource(const std::string& source, const NameRules& names,
                        Job* job) {
-  if (const std::string why = SourceProblem(source, names); !why.empty())
+  Language language = Language::kPascal;
+  std::string program;
+  if (const std::string why =
+          SourceProblem(source, names, &language, &program);
+      !why.empty())
     return "SOURCE " + Shown(source) + " " + why;
-  const std::string problem = source.substr(0, source.size() - 4);
-  if (const std::string why = NameProblem(problem, names); !why.empty())
-    return "the problem name " + Shown(problem) + " " + why;
-  // Another problem's run folder would be this task folder.
-  const std::string own = RunFolder(Job());
-  if (names.SameName(problem.substr(0, own.size()), own))
-    return "the problem name " + Shown(problem) + " begins with " + own +
-           ", as the folders answergen runs tests in do";
+  if (const std::string why = ProblemNameProblem(program, names); !why.empty())
+    return (job->task.empty() ? "the problem name " : "the program's name ") +
+           Shown(program) + " " + why;
+  if (!job->task.empty()) {
+    if (const std::string why = TaskProblem(job->task, names); !why.empty())
+      return "--task " + Shown(job->task) + " " + why;
+  }
+  const std::string problem = job->task.empty() ? program : job->task;
   const std::string& suffix = job->answer_suffix;
   if (const std::string why = SuffixProblem(suffix, names); !why.empty())
     return "ANSWER_SUFFIX " + Shown(suffix) + " " + why;
@@ -263,6 +346,8 @@ std::string TakeSource(const std::string& source, const NameRules& names,
       !why.empty())
     return "the answer file's name " + Shown(problem + suffix) + " " + why;
   job->source = source;
+  job->language = language;
+  job->program = program;
   job->problem = problem;
   return LengthProblem(*job, names);
 }

@@ -30,6 +30,26 @@ std::string SearchPath() {
 std::optional<std::string> FindProgram(const std::string& name) {
   if (std::optional<std::string> exe = FindFile(name + ".exe")) return exe;
   if (name.find_first_of("\\/") != std::string::npos) return FindFile(name);
+  return FindOnPath(name);
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, strlen(prefix), prefix) == 0;
+}
+
+// The Debian packages of the compilers a run calls.
+const struct {
+  const char* program;
+  const char* package;
+} kPackages[] = {
+    {"fpc", "fp-compiler"},
+    {"gcc", "gcc"},
+    {"g++", "g++"},
+};
+
+}  // namespace
+
+std::optional<std::string> FindOnPath(const std::string& name) {
   const std::string folders = SearchPath();
   size_t start = 0;
   for (;;) {
@@ -44,9 +64,7 @@ std::optional<std::string> FindProgram(const std::string& name) {
   }
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, strlen(prefix), prefix) == 0;
-}
+namespace {
 
 // fpc on Linux names its program after the source with no suffix, which is
 // the task folder's name; give it the name the run expects, STEM.exe.
@@ -116,9 +134,10 @@ Interpretation Interpret(const std::string& command,
     return Done(status);
   }
   // Arguments that name existing files by Windows rules reach the program
-  // as their POSIX paths.
+  // as their POSIX paths; the value of an option (gcc's -x c) is no file.
   for (size_t i = 1; i < what.words.size(); ++i) {
     if (StartsWith(what.words[i], "-")) continue;
+    if (what.words[i - 1] == "-x" || what.words[i - 1] == "-o") continue;
     if (std::optional<std::string> path = FindFile(what.words[i]))
       what.words[i] = *path;
   }
@@ -133,8 +152,10 @@ Interpretation Interpret(const std::string& command,
   const std::optional<std::string> program = FindProgram(verb);
   if (!program) {
     std::string line = "'" + verb + "' is not recognized as a command";
-    if (EqualsIgnoringCase(verb, "fpc"))
-      line += "; install Free Pascal (Debian: apt-get install fp-compiler)";
+    for (const auto& compiler : kPackages)
+      if (EqualsIgnoringCase(verb, compiler.program))
+        line += "; install it (Debian: apt-get install " +
+                std::string(compiler.package) + ")";
     ReportTo(error_stream, line);
     return Done(kStatusNotFound);
   }

@@ -31,6 +31,9 @@ Interpretation Interpret(const std::string& command,
 /// would find one.
 std::string MissingProgramHint(const std::string& program);
 
+/// Returns the path of the program NAME on the PATH, or nothing.
+std::optional<std::string> FindOnPath(const std::string& name);
+
 /// Returns a path that exec takes as one: a bare name gets "./".
 std::string RunnablePath(const std::string& path);
 

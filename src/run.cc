@@ -6,6 +6,7 @@
 #include "texts.h"
 #include "times.h"
 #include "transcript.h"
+#include "ascii.h"
 #include "words.h"
 
 namespace {
@@ -28,7 +29,7 @@ class Run {
       Refuse(why);
       return Refused();
     }
-    if (!TakeLock()) return Stopped() ? EndStopped() : Refused();
+    if (!TakeLocks()) return Stopped() ? EndStopped() : Refused();
     if (!ReadTaskFolder() || !PathsFit() || !ClearWorkingFolder() ||
         !MakeSlots())
       return Refused();
@@ -96,18 +97,33 @@ class Run {
     console_.WriteError("answergen: " + why + "; no test was touched\n");
   }
 
-  // Another run of the same problem here would share the working files: it
-  // is waited for, and a stop ends the wait.
-  bool TakeLock() {
+  // Another run of the same task here would share its working files, and
+  // another run of the same source its program: each is waited for, and a
+  // stop ends the wait. The locks are taken in one order, so that two runs
+  // that need both never wait for each other.
+  bool TakeLocks() {
+    std::vector<std::string> names = {job_.problem};
+    if (!disk_.SameName(job_.program, job_.problem))
+      names.push_back(job_.program);
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) {
+                return UpperAscii(a) < UpperAscii(b);
+              });
+    for (const std::string& name : names)
+      if (!TakeLock(name)) return false;
+    return true;
+  }
+
+  bool TakeLock(const std::string& name) {
     std::string error;
-    LockResult result = disk_.TryLock(job_.problem, job_.source, &error);
+    LockResult result = disk_.TryLock(name, job_.source, &error);
     if (result == LockResult::kBusy)
-      console_.WriteError("answergen: another run of " + job_.problem +
+      console_.WriteError("answergen: another run of " + name +
                           " works in this folder; waiting for it to end\n");
     while (result == LockResult::kBusy) {
       programs_.DoWork(kLockRetry);
       if (Stopped()) return false;
-      result = disk_.TryLock(job_.problem, job_.source, &error);
+      result = disk_.TryLock(name, job_.source, &error);
     }
     if (result == LockResult::kTaken) return true;
     Refuse(error);
@@ -146,8 +162,8 @@ class Run {
   // Every path a test will use must fit the system's limit: the longest
   // are those of the range's first and last tests and of the last slot.
   bool PathsFit() {
-    std::vector<std::string> paths = {ProgramFile(job_),
-                                      LockFile(job_.problem)};
+    std::vector<std::string> paths = {ProgramFile(job_), LockFile(job_.problem),
+                                      LockFile(job_.program)};
     for (const std::int64_t test : {job_.first, last_}) {
       paths.push_back(InputFile(job_, test));
       paths.push_back(AnswerFile(job_, test));
@@ -174,8 +190,11 @@ class Run {
   // The working files must be names the run can replace; what stands there
   // from before goes, so that only this compile's program can answer.
   bool ClearWorkingFolder() {
-    const std::string names[] = {ProgramFile(job_), ObjectFile(job_),
-                                 WorkingInputFile(job_), OutputFile(job_)};
+    std::vector<std::string> names;
+    for (const MadeFile& made : CompiledFiles(job_))
+      names.push_back(made.name);
+    names.push_back(WorkingInputFile(job_));
+    names.push_back(OutputFile(job_));
     for (const std::string& name : names) {
       const std::string why = disk_.Obstacle(name);
       if (!why.empty()) {
@@ -223,8 +242,9 @@ class Run {
 
   // The compiler shares the console: Ctrl+C reaches it as it reaches the
   // tool. A compile that fails where the interpreter finds no compiler
-  // says so.
+  // says so. A Python source's syntax is checked by its interpreter.
   bool Compile() {
+    if (job_.language == Language::kPython) return CheckScript();
     Command compile;
     compile.text = CompileCommand(job_);
     compile.console = ConsoleUse::kShared;
@@ -241,6 +261,26 @@ class Run {
     const std::string hint = programs_.Hint(SplitWords(compile.text)[0]);
     if (!hint.empty()) failure += "; " + hint;
     console_.WriteError("answergen: " + failure + "; no test was touched\n");
+    return false;
+  }
+
+  bool CheckScript() {
+    Solution check;
+    check.name = job_.program;
+    check.script = job_.source;
+    check.options = PythonOptions(job_);
+    check.check = kPythonCheck;
+    const Outcome outcome = RunToEnd(programs_, check);
+    if (Stopped()) return false;
+    if (outcome.status == 0) return true;
+    console_.WriteError(
+        "answergen: " +
+        std::string(outcome.status == kStatusNotFound
+                        ? "no Python interpreter is on the PATH"
+                        : "the syntax check of " + job_.source +
+                              " failed (status " +
+                              StatusText(outcome.status) + ")") +
+        "; no test was touched\n");
     return false;
   }
 
@@ -267,9 +307,11 @@ class Run {
   // the commands leave (a read-only file, or a folder a solution made at a
   // working file's name) is removed here.
   void CleanUp() {
-    Remove(RemoveProgramCommand(job_), ProgramFile(job_));
-    Remove(RemoveObjectCommand(job_), ObjectFile(job_));
-    std::vector<std::string> names = {ProgramFile(job_), ObjectFile(job_)};
+    std::vector<std::string> names;
+    for (const MadeFile& made : CompiledFiles(job_)) {
+      Remove(made.remove, made.name);
+      names.push_back(made.name);
+    }
     // With private folders the working folder had no input to remove.
     if (parallel_) {
       const std::string left = disk_.RemoveFolder(RunFolder(job_));

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,14 @@ struct Child {
   int input = -1, output = -1, error = -1;
   bool own_group = false;
   const sigset_t* mask = nullptr;  // its signal mask
+  std::int64_t memory_limit = 0;   // MiB of address space; 0 for no limit
 };
 
-/// Starts the file with the words as its arguments, SIGPIPE at its default.
-/// Returns 0 with *pid set, or an errno; nothing starts unless every
-/// attribute of the launch could be set.
+/// Starts the file with the words as its arguments, SIGPIPE at its default,
+/// and its address space limited where the launch says so (in its own
+/// process, before the file is loaded: never in the tool's). Returns 0 with
+/// *pid set, or an errno; nothing starts unless every attribute of the
+/// launch could be set.
 int Spawn(const PosixCalls& calls, const std::string& file,
           std::vector<std::string> words, const Child& launch, pid_t* pid);
 

@@ -12,6 +12,7 @@
 #include "names-posix.h"
 #include "spawn-posix.h"
 #include "tree-posix.h"
+#include "words.h"
 #include "write-posix.h"
 
 namespace {
@@ -79,7 +80,7 @@ std::optional<int> PosixProcesses::Start(int id, const Command& command) {
   if (what.status) return what.status;
   const std::string name = what.words[0];
   const int error = Launch(id, what.file, std::move(what.words), "",
-                           command.streams, command.console, false);
+                           command.streams, command.console, Limits());
   if (error == 0) return std::nullopt;
   ReportTo(command.streams.error,
            "'" + name + "' cannot be started: " + strerror(error));
@@ -87,13 +88,17 @@ std::optional<int> PosixProcesses::Start(int id, const Command& command) {
 }
 
 // name.exe as written is tried straight away; only where it is not there is
-// it looked for ignoring case.
+// it looked for ignoring case. A script's interpreter is found on the PATH.
 std::optional<int> PosixProcesses::Start(int id, const Solution& solution) {
+  Limits limits;
+  limits.relayed = solution.relayed;
+  limits.memory = solution.memory_limit;
+  if (!solution.script.empty()) return StartScript(id, solution, limits);
   const std::string exe = PosixSeparators(solution.name + ".exe");
   const auto launch = [&](const std::string& file) {
     const std::string path = FromElsewhere(solution.folder, file);
     return Launch(id, RunnablePath(path), {solution.name}, solution.folder,
-                  solution.streams, solution.console, solution.relayed);
+                  solution.streams, solution.console, limits);
   };
   int error = launch(exe);
   if (error == ENOENT || error == ENOTDIR) {
@@ -111,12 +116,45 @@ std::optional<int> PosixProcesses::Start(int id, const Solution& solution) {
   return kStatusCannotRun;
 }
 
+// python3 OPTIONS [-c CHECK] SCRIPT, the script reached from the solution's
+// folder.
+std::optional<int> PosixProcesses::StartScript(int id,
+                                               const Solution& solution,
+                                               const Limits& limits) {
+  const char kPython[] = "python3";
+  const std::optional<std::string> python = FindOnPath(kPython);
+  if (!python) {
+    ReportTo(solution.streams.error,
+             std::string(kPython) +
+                 " is not on the PATH; install Python (Debian: apt-get "
+                 "install python3)");
+    return kStatusNotFound;
+  }
+  std::vector<std::string> words = SplitWords(solution.options);
+  words.insert(words.begin(), kPython);
+  if (!solution.check.empty()) {
+    words.push_back("-c");
+    words.push_back(solution.check);
+  }
+  const std::string script = FindFile(solution.script)
+                                 .value_or(PosixSeparators(solution.script));
+  words.push_back(FromElsewhere(solution.folder, script));
+  const int error = Launch(id, *python, std::move(words), solution.folder,
+                           solution.streams, solution.console, limits);
+  if (error == 0) return std::nullopt;
+  ReportTo(solution.streams.error,
+           *python + " cannot be started: " + strerror(error));
+  return kStatusCannotRun;
+}
+
 int PosixProcesses::Launch(int id, const std::string& file,
                            std::vector<std::string> words,
                            const std::string& folder, const Streams& streams,
-                           ConsoleUse console, bool relayed) {
+                           ConsoleUse console, const Limits& limits) {
+  const bool relayed = limits.relayed;
   Child how;
   how.folder = PosixSeparators(folder);
+  how.memory_limit = limits.memory;
   how.own_group = console == ConsoleUse::kApart;
   how.mask = &signals_.start_mask();
   if (how.own_group) how.input = null_;

@@ -57,12 +57,21 @@ class PosixProcesses : public Processes {
     void Close();
   };
 
+  // What a solution's launch sets apart from a command's.
+  struct Limits {
+    bool relayed = false;         // its streams go to pipes the run reads
+    std::int64_t memory = 0;      // MiB of address space; 0 for no limit
+  };
+
   // Starts program `id` in the folder ("" for the working folder), its
   // streams to the files of `streams` or, relayed, to pipes. Returns 0, or
   // an errno when it could not start.
   int Launch(int id, const std::string& file, std::vector<std::string> words,
              const std::string& folder, const Streams& streams,
-             ConsoleUse console, bool relayed);
+             ConsoleUse console, const Limits& limits);
+  // Starts a solution's script with its interpreter. Returns as Start.
+  std::optional<int> StartScript(int id, const Solution& solution,
+                                 const Limits& limits);
   // Reads what a relayed program wrote into the chunks, as far as it goes.
   void Drain(int id, Relay& relay);
   // Reads the rest of what the ended programs wrote, and closes their pipes.

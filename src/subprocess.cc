@@ -132,6 +132,7 @@ class SystemSubprocessSet : public SubprocessSet {
     outcome.wall = std::max(0.0, exit.ended - program.started - held);
     outcome.cpu = exit.cpu;
     outcome.memory = exit.memory;
+    outcome.out_of_memory = exit.out_of_memory;
     finished_.push_back({exit.id, outcome});
     running_.erase(found);
   }
@@ -189,11 +190,22 @@ std::unique_ptr<SubprocessSet> NewSubprocessSet(Processes& processes) {
   return std::make_unique<SystemSubprocessSet>(processes);
 }
 
-Outcome RunToEnd(SubprocessSet& programs, const Command& command) {
-  const int id = programs.Add(command);
+namespace {
+
+Outcome RunToEnd(SubprocessSet& programs, int id) {
   for (;;) {
     while (const std::optional<Finished> finished = programs.NextFinished())
       if (finished->id == id) return finished->outcome;
     programs.DoWork();
   }
+}
+
+}  // namespace
+
+Outcome RunToEnd(SubprocessSet& programs, const Command& command) {
+  return RunToEnd(programs, programs.Add(command));
+}
+
+Outcome RunToEnd(SubprocessSet& programs, const Solution& solution) {
+  return RunToEnd(programs, programs.Add(solution));
 }

@@ -6,6 +6,7 @@
 #ifndef ANSWERGEN_SUBPROCESS_H_
 #define ANSWERGEN_SUBPROCESS_H_
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -43,22 +44,32 @@ struct Command {
 
 /// A solution to start: the program that the compile made for the name,
 /// name.exe of the working folder, never a built-in command and never a
-/// program found on the PATH.
+/// program found on the PATH; or, for a Python source, the Python
+/// interpreter found on the PATH with the script of the working folder.
 struct Solution {
   std::string name;
   std::string folder;  // its current folder, "" for the working folder
+  // A Python script to run, named from the working folder, or "". Its
+  // interpreter gets `options` (a command line's words) before it; where
+  // `check` is not "", it runs that code (-c) with the script as its
+  // argument instead.
+  std::string script;
+  std::string options;
+  std::string check;
   Streams streams;
   // Whether what it writes comes to the run as chunks, as it is written,
   // where the platform can pipe it, rather than going to `streams`.
   bool relayed = false;
   ConsoleUse console = ConsoleUse::kShared;
   double time_limit = 0;  // seconds of the run's clock it may run; 0: none
+  std::int64_t memory_limit = 0;  // MiB of memory it may take; 0: none
 };
 
 /// How a program's run went.
 struct Outcome {
   int status = 0;          // 0 for success, anything else for a failure
   bool timed_out = false;  // ended at its time limit
+  bool out_of_memory = false;  // the system says it reached its memory limit
   double wall = 0;         // seconds from its start to its end
   double cpu = 0;          // seconds of processor time, user and system
   double memory = 0;       // its peak memory in MiB, as the system counts it
@@ -135,6 +146,7 @@ struct Exit {
   double ended;  // when its main process ended, on the run's clock
   double cpu;
   double memory;
+  bool out_of_memory = false;  // the system told that it reached its limit
 };
 
 /// What the set asks of the platform.
@@ -196,5 +208,6 @@ std::unique_ptr<SubprocessSet> NewSubprocessSet(Processes& processes);
 /// Runs a command to its end, when no other program runs. Returns how it
 /// went.
 Outcome RunToEnd(SubprocessSet& programs, const Command& command);
+Outcome RunToEnd(SubprocessSet& programs, const Solution& solution);
 
 #endif  // ANSWERGEN_SUBPROCESS_H_

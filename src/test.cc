@@ -87,14 +87,19 @@ std::optional<int> Test::StartSolution(const Outcome& fetched) {
     return EndUnsolved("the old " + Output() + " could not be deleted");
   slot_.output_gone = false;
   Solution solution;
-  solution.name = job_.problem;
+  solution.name = job_.program;
   solution.folder = slot_.folder;
+  if (job_.language == Language::kPython) {
+    solution.script = job_.source;
+    solution.options = PythonOptions(job_);
+  }
   solution.streams = transcript_.StreamsOf(block_);
   solution.relayed = !slot_.folder.empty();
   writing_files_ = !solution.relayed && !solution.streams.output.empty();
   solution.console =
       slot_.folder.empty() ? ConsoleUse::kShared : ConsoleUse::kApart;
   solution.time_limit = job_.time_limit;
+  solution.memory_limit = job_.memory_limit;
   next_ = &Test::StoreAnswer;
   return programs_.Add(solution);
 }
@@ -106,23 +111,27 @@ std::optional<int> Test::StoreAnswer(const Outcome& solved) {
   // Through a link in place of its folder the output would be another's.
   if (!disk_.KeepFolder(slot_.folder)) {
     slot_.output_gone = true;
-    transcript_.Fail(block_, job_.problem + " put something else in place of " +
+    transcript_.Fail(block_, job_.program + " put something else in place of " +
                                  slot_.folder + ", its folder");
     return std::nullopt;
   }
   if (solved.timed_out)
-    return EndUnanswered(job_.problem + " ran past " + job_.time_limit_text +
+    return EndUnanswered(job_.program + " ran past " + job_.time_limit_text +
                          (job_.time_limit == 1 ? " second" : " seconds"));
+  if (RanOutOfMemory(solved))
+    return EndUnanswered(job_.program + " ran out of its " +
+                         std::to_string(job_.memory_limit) + " MiB");
   if (solved.status != 0)
-    return EndUnanswered(job_.problem + " ended with status " +
-                         StatusText(solved.status) + DiskNote());
+    return EndUnanswered(job_.program + " ended with status " +
+                         StatusText(solved.status) + UnderLimit() +
+                         DiskNote());
   // Only a file with no other name can be the answer: a link's target, or
   // another name's file, is not what the solution wrote for this test.
   const Entry output = disk_.Look(Output(), false);
   if (output.kind == Entry::kNothing)
-    return EndUnanswered(job_.problem + " wrote no " + OutputFile(job_));
+    return EndUnanswered(job_.program + " wrote no " + OutputFile(job_));
   if (output.kind != Entry::kFile || output.names != 1)
-    return EndUnanswered(job_.problem + " left " + What(output) + " at " +
+    return EndUnanswered(job_.program + " left " + What(output) + " at " +
                          OutputFile(job_) + ", not a file it wrote");
   return Run(StoreAnswerCommand(job_, block_.test, slot_.folder),
              &Test::CheckAnswer);
@@ -172,6 +181,22 @@ std::optional<int> Test::EndUnanswered(const std::string& why) {
 bool Test::RemoveOutput() {
   slot_.output_gone = disk_.Remove(Output());
   return slot_.output_gone;
+}
+
+// A solution that fails under a memory limit may have failed of it; where
+// the system or its runtime tells so (fpc's programs end with runtime
+// error 203 when their heap is used up), it did.
+bool Test::RanOutOfMemory(const Outcome& solved) const {
+  constexpr int kPascalHeapOverflow = 203;
+  return job_.memory_limit > 0 &&
+         (solved.out_of_memory || (job_.language == Language::kPascal &&
+                                   solved.status == kPascalHeapOverflow));
+}
+
+std::string Test::UnderLimit() const {
+  if (job_.memory_limit == 0) return "";
+  return " under a memory limit of " + std::to_string(job_.memory_limit) +
+         " MiB";
 }
 
 // A solution that fails on a full disk most likely failed of it.

@@ -82,6 +82,10 @@ class Test {
   // Deletes whatever stands at the slot's P.OUT. Returns whether it is gone.
   bool RemoveOutput();
   std::string Output() const;
+  // Whether the solution failed of its memory limit, as far as is known.
+  bool RanOutOfMemory(const Outcome& solved) const;
+  // Says that the solution ran under a memory limit, where it did.
+  std::string UnderLimit() const;
   // Says that the solution's disk is full, where it is.
   std::string DiskNote();
 

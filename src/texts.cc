@@ -5,7 +5,9 @@
 
 namespace {
 
-const char kCompile[] = "fpc %s %s";
+const char kCompilePascal[] = "fpc %s %s";
+const char kCompileC[] = "gcc -o %s.exe -x c %s -x none %s";
+const char kCompileCpp[] = "g++ -o %s.exe -x c++ %s -x none %s";
 const char kClearAnswer[] = "del %s\\Test%02d\\%s%s";
 const char kFetchInput[] = "copy %s\\Test%02d\\%s.INP %s.INP";
 const char kStoreAnswer[] = "move %s.OUT %s\\Test%02d\\%s%s";
@@ -29,9 +31,10 @@ std::string TwoDigits(std::int64_t number) {
 }
 
 // Fills one stretch of a template, taking fields from *next on. Sets
-// *verbatim when a verbatim field went into it.
+// *verbatim when a verbatim field went into it, *named when a name did.
 std::string FillStretch(const char* begin, const char* end, const Field*& next,
-                        const Field* fields_end, bool* verbatim) {
+                        const Field* fields_end, bool* verbatim,
+                        bool* named) {
   std::string out;
   for (const char* p = begin; p != end; ++p) {
     if (*p != '%') {
@@ -45,6 +48,7 @@ std::string FillStretch(const char* begin, const char* end, const Field*& next,
         field.kind != Field::kNumber) {
       out += field.text;
       if (field.kind == Field::kVerbatim) *verbatim = true;
+      if (field.kind == Field::kName) *named = true;
       p += 1;
     } else if (end - p >= 4 && std::strncmp(p, "%02d", 4) == 0 &&
                field.kind == Field::kNumber) {
@@ -59,6 +63,11 @@ std::string FillStretch(const char* begin, const char* end, const Field*& next,
 
 }  // namespace
 
+const char kPythonFlags[] = "-B";
+const char kPythonCheck[] =
+    "import sys;sys.tracebacklimit=0;n=sys.argv[1];"
+    "compile(open(n,'rb').read(),n,'exec')";
+
 const char kClearingMessage[] = " - Delete file cu! ";
 const char kInputMessage[] = "\n - File Input\n";
 const char kOutputMessage[] = " - File Output\n";
@@ -72,9 +81,9 @@ const char kOptionsLine[] =
 
 std::string Fill(const char* pattern, std::initializer_list<Field> fields) {
   const Field* next = fields.begin();
-  bool verbatim = false;
+  bool verbatim = false, named = false;
   std::string out = FillStretch(pattern, pattern + std::strlen(pattern), next,
-                                fields.end(), &verbatim);
+                                fields.end(), &verbatim, &named);
   if (next != fields.end())
     throw std::logic_error("template needs fewer fields");
   return out;
@@ -92,9 +101,10 @@ std::string ComposeCommand(const char* pattern,
   for (;;) {
     const char* end = std::strchr(p, ' ');
     if (!end) end = p + std::strlen(p);
-    bool verbatim = false;
-    std::string word = FillStretch(p, end, next, fields.end(), &verbatim);
-    out += !verbatim && NeedsQuotes(word) ? "\"" + word + "\"" : word;
+    bool verbatim = false, named = false;
+    std::string word =
+        FillStretch(p, end, next, fields.end(), &verbatim, &named);
+    out += named && !verbatim && NeedsQuotes(word) ? "\"" + word + "\"" : word;
     if (!*end) break;
     out += ' ';
     p = end + 1;
@@ -105,8 +115,40 @@ std::string ComposeCommand(const char* pattern,
 }
 
 std::string CompileCommand(const Job& job) {
-  return ComposeCommand(kCompile,
+  switch (job.language) {
+    case Language::kC:
+      return ComposeCommand(kCompileC, {job.program, job.source,
+                                        Field::Verbatim(job.compiler_options)});
+    case Language::kCpp:
+      return ComposeCommand(kCompileCpp,
+                            {job.program, job.source,
+                             Field::Verbatim(job.compiler_options)});
+    case Language::kPascal:
+    case Language::kPython:
+      break;
+  }
+  return ComposeCommand(kCompilePascal,
                         {Field::Verbatim(job.compiler_options), job.source});
+}
+
+std::string PythonOptions(const Job& job) {
+  return job.compiler_options.empty()
+             ? kPythonFlags
+             : std::string(kPythonFlags) + " " + job.compiler_options;
+}
+
+std::vector<MadeFile> CompiledFiles(const Job& job) {
+  switch (job.language) {
+    case Language::kPascal:
+      return {{ProgramFile(job), ComposeCommand(kRemoveProgram, {job.program})},
+              {ObjectFile(job), ComposeCommand(kRemoveObject, {job.program})}};
+    case Language::kC:
+    case Language::kCpp:
+      return {{ProgramFile(job), ComposeCommand(kRemoveProgram, {job.program})}};
+    case Language::kPython:
+      break;
+  }
+  return {};
 }
 
 std::string ClearAnswerCommand(const Job& job, std::int64_t test) {
@@ -127,24 +169,16 @@ std::string StoreAnswerCommand(const Job& job, std::int64_t test,
                          job.problem, job.answer_suffix});
 }
 
-std::string RemoveProgramCommand(const Job& job) {
-  return ComposeCommand(kRemoveProgram, {job.problem});
-}
-
-std::string RemoveObjectCommand(const Job& job) {
-  return ComposeCommand(kRemoveObject, {job.problem});
-}
-
 std::string RemoveInputCommand(const Job& job) {
   return ComposeCommand(kRemoveInput, {job.problem});
 }
 
 std::string ProgramFile(const Job& job) {
-  return Fill(kProgramFile, {job.problem});
+  return Fill(kProgramFile, {job.program});
 }
 
 std::string ObjectFile(const Job& job) {
-  return Fill(kObjectFile, {job.problem});
+  return Fill(kObjectFile, {job.program});
 }
 
 std::string WorkingInputFile(const Job& job) {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "args.h"
 
@@ -34,7 +35,8 @@ std::string Fill(const char* pattern, std::initializer_list<Field> fields);
 /// Returns a command text: the template's words, split at blanks, each filled
 /// as by Fill and put in double quotes as a whole where it holds a blank or a
 /// character that the Windows interpreter takes for a separator or an
-/// operator. A word filled by a verbatim field is left as it stands.
+/// operator. A word filled by a verbatim field, and one of the template's
+/// own (g++), is left as it stands.
 std::string ComposeCommand(const char* pattern,
                            std::initializer_list<Field> fields);
 
@@ -42,6 +44,7 @@ std::string ComposeCommand(const char* pattern,
 bool NeedsQuotes(const std::string& word);
 
 // Command texts.
+// The compile of a Pascal, C or C++ source; a Python source has none.
 std::string CompileCommand(const Job& job);
 std::string ClearAnswerCommand(const Job& job, std::int64_t test);
 // A `folder` other than "" puts the working copy of the input, and the output
@@ -50,11 +53,29 @@ std::string FetchInputCommand(const Job& job, std::int64_t test,
                               const std::string& folder = "");
 std::string StoreAnswerCommand(const Job& job, std::int64_t test,
                                const std::string& folder = "");
-std::string RemoveProgramCommand(const Job& job);
-std::string RemoveObjectCommand(const Job& job);
 std::string RemoveInputCommand(const Job& job);
 
+/// A file that the compile makes, and the command that removes it.
+struct MadeFile {
+  std::string name;
+  std::string remove;
+};
+/// Returns the files the source's compiler makes: P.exe and P.o for fpc,
+/// P.exe for gcc and g++, none for a Python source.
+std::vector<MadeFile> CompiledFiles(const Job& job);
+
+/// The Python interpreter's own options, which keep it from writing
+/// bytecode beside the script: "-B".
+extern const char kPythonFlags[];
+/// Returns the options a Python source's interpreter gets before the
+/// script: kPythonFlags, then COMPILER_OPTIONS.
+std::string PythonOptions(const Job& job);
+/// Python code that compiles the script named by its first argument, and
+/// so finds its syntax errors, writing nothing.
+extern const char kPythonCheck[];
+
 // Names of the files and folders a run checks for.
+// P is the program's name; the others are the task's (the problem name).
 std::string ProgramFile(const Job& job);       // P.exe
 std::string ObjectFile(const Job& job);        // P.o
 std::string WorkingInputFile(const Job& job);  // P.INP
@@ -70,7 +91,8 @@ std::string InFolder(const std::string& folder, const std::string& name);
 /// folders: .answergen-P.
 std::string RunFolder(const Job& job);
 /// Returns the name of the hidden file whose lock a run holds where the
-/// system locks by a file: P.answergen-lock.
+/// system locks by a file: P.answergen-lock, for the task's name and for the
+/// program's.
 std::string LockFile(const std::string& problem);
 /// Returns the name of the hidden file beside an answer (a folder entry's
 /// name) that a move across file systems writes before it renames it to the

@@ -115,8 +115,7 @@ TEST(ParseCommandLine, RefusesNamesThatWouldNotStayInTheTask) {
       {{"..\\SUM.PAS", "1", "1", ".OUT", ""}, "another folder"},
       {{"C:SUM.PAS", "1", "1", ".OUT", ""}, "a drive"},
       {{"/tmp/SUM.PAS", "1", "1", ".OUT", ""}, "another folder"},
-      {{"SUM.PP", "1", "1", ".OUT", ""}, "three-letter extension"},
-      {{"SUMPASCAL", "1", "1", ".OUT", ""}, "three-letter extension"},
+      {{"SUMPASCAL", "1", "1", ".OUT", ""}, "an extension that names"},
       {{"SUM.exe", "1", "1", ".OUT", ""}, "working files"},
       {{"sum.inp", "1", "1", ".OUT", ""}, "working files"},
       {{"SUM.Out", "1", "1", ".ANS", ""}, "working files"},
@@ -279,8 +278,8 @@ TEST(ParseCommandLine, RefusesBadOptionsNamingThem) {
       {{"--job=2", "SUM.PAS", "1", "1", ".OUT", ""},
        "answergen: unknown option \"--job=2\""},
       {{"SUM.PAS", "1", "1", ".OUT", "-O2", "-Sd"},
-       "answergen: unknown option \"-Sd\"; to give fpc more than one option, "
-       "quote COMPILER_OPTIONS, as in \"-O2 -Sd\""},
+       "answergen: unknown option \"-Sd\"; to give the compiler more than one "
+       "option, quote COMPILER_OPTIONS, as in \"-O2 -Sd\""},
       // An option among the five is one of the five.
       {{"SUM.PAS", "-j", "2", "1", ".OUT", ""},
        "answergen: COUNT \"-j\" does not begin with a whole number"},

@@ -8,10 +8,13 @@
 namespace {
 
 Job MakeJob(const std::string& source, const std::string& suffix,
-            const std::string& options) {
+            const std::string& options,
+            Language language = Language::kPascal) {
   Job job;
   job.source = source;
-  job.problem = source.substr(0, source.size() - 4);
+  job.language = language;
+  job.program = source.substr(0, source.rfind('.'));
+  job.problem = job.program;
   job.answer_suffix = suffix;
   job.compiler_options = options;
   return job;
@@ -46,8 +49,6 @@ TEST(Texts, ComposeTheCommandsByteForByte) {
        "copy \"A B\\Test01\\A B.INP\" \".answergen-A B\\1\\A B.INP\""},
       {StoreAnswerCommand(bare, 2147483646),
        "move SUM.OUT SUM\\Test2147483646\\SUMANS"},
-      {RemoveProgramCommand(sum), "del SUM.exe"},
-      {RemoveObjectCommand(sum), "del SUM.o"},
       {RemoveInputCommand(sum), "del SUM.INP"},
       {TestHeading(1), "\nThuc hien Test01:\n"},
       {TestHeading(100), "\nThuc hien Test100:\n"},
@@ -59,6 +60,56 @@ TEST(Texts, ComposeTheCommandsByteForByte) {
        "\nChuong trinh da hoan thanh. An Enter de tiep tuc..."},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+// Each compiler gets its own command, and the clean-up removes what it makes
+// and nothing else.
+TEST(Texts, ComposeEachLanguagesCompileAndCleanUp) {
+  Job task = MakeJob("SUM_REF.CPP", ".OUT", "-O2", Language::kCpp);
+  task.problem = "SUM";
+  const struct {
+    Job job;
+    std::string compile;
+    std::vector<std::string> made;  // the files, then their removals
+  } cases[] = {
+      {MakeJob("SUM.PAS", ".OUT", "-O2"),
+       "fpc -O2 SUM.PAS",
+       {"SUM.exe", "SUM.o", "del SUM.exe", "del SUM.o"}},
+      {MakeJob("SUM.PP", ".OUT", ""),
+       "fpc  SUM.PP",
+       {"SUM.exe", "SUM.o", "del SUM.exe", "del SUM.o"}},
+      {MakeJob("SUM.C", ".OUT", "-O2 -lm", Language::kC),
+       "gcc -o SUM.exe -x c SUM.C -x none -O2 -lm",
+       {"SUM.exe", "del SUM.exe"}},
+      {MakeJob("SUM.cc", ".OUT", "", Language::kCpp),
+       "g++ -o SUM.exe -x c++ SUM.cc -x none ",
+       {"SUM.exe", "del SUM.exe"}},
+      {MakeJob("A B.CXX", ".OUT", "-O2", Language::kCpp),
+       "g++ -o \"A B.exe\" -x c++ \"A B.CXX\" -x none -O2",
+       {"A B.exe", "del \"A B.exe\""}},
+      {task,
+       "g++ -o SUM_REF.exe -x c++ SUM_REF.CPP -x none -O2",
+       {"SUM_REF.exe", "del SUM_REF.exe"}},
+      {MakeJob("SUM.PY", ".OUT", "-X utf8", Language::kPython), "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.job.source);
+    if (c.job.language != Language::kPython) {
+      EXPECT_EQ(CompileCommand(c.job), c.compile);
+    }
+    std::vector<std::string> made;
+    for (const MadeFile& file : CompiledFiles(c.job)) made.push_back(file.name);
+    for (const MadeFile& file : CompiledFiles(c.job))
+      made.push_back(file.remove);
+    EXPECT_EQ(made, c.made);
+  }
+  // The task's files are named after the task, the program after its source.
+  EXPECT_EQ(StoreAnswerCommand(task, 3), "move SUM.OUT SUM\\Test03\\SUM.OUT");
+  EXPECT_EQ(PythonOptions(MakeJob("SUM.PY", ".OUT", "-X utf8",
+                                  Language::kPython)),
+            "-B -X utf8");
+  EXPECT_EQ(PythonOptions(MakeJob("SUM.PY", ".OUT", "", Language::kPython)),
+            "-B");
 }
 
 TEST(Texts, QuoteEachWordThatWouldNotStayOneName) {
@@ -75,7 +126,7 @@ TEST(Texts, QuoteEachWordThatWouldNotStayOneName) {
        "copy \"MY SUM\\Test03\\MY SUM.INP\" \"MY SUM.INP\""},
       {StoreAnswerCommand(blank, 3),
        "move \"MY SUM.OUT\" \"MY SUM\\Test03\\MY SUM.O K\""},
-      {RemoveProgramCommand(blank), "del \"MY SUM.exe\""},
+      {CompiledFiles(blank)[0].remove, "del \"MY SUM.exe\""},
       {CompileCommand(amp), "fpc  \"A&B.PAS\""},
       {ClearAnswerCommand(amp, 1), "del \"A&B\\Test01\\A&B(1)\""},
       {StoreAnswerCommand(comma, 1), "move \"A,B.OUT\" \"A,B\\Test01\\A,B;=\""},

@@ -71,16 +71,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     ExpectWords(StoreAnswerCommand(job, n),
                 {"move", p + ".OUT", AnswerFile(job, n)});
   }
-  ExpectWords(RemoveProgramCommand(job), {"del", p + ".exe"});
-  ExpectWords(RemoveObjectCommand(job), {"del", p + ".o"});
+  for (const MadeFile& made : CompiledFiles(job))
+    ExpectWords(made.remove, {"del", made.name});
   ExpectWords(RemoveInputCommand(job), {"del", p + ".INP"});
 
-  // The options go in as they stand: their own words, then the source.
-  if (job.compiler_options.find('"') == std::string::npos) {
-    std::vector<std::string> words = {"fpc"};
-    for (const std::string& option : SplitWords(job.compiler_options))
-      words.push_back(option);
-    words.push_back(job.source);
+  // The options go in as they stand, as their own words: before the source
+  // for fpc, after it for gcc and g++.
+  if (job.compiler_options.find('"') == std::string::npos &&
+      job.language != Language::kPython) {
+    std::vector<std::string> words;
+    if (job.language == Language::kPascal) {
+      words = {"fpc"};
+    } else {
+      words = {job.language == Language::kC ? "gcc" : "g++", "-o",
+               ProgramFile(job), "-x", job.language == Language::kC ? "c" : "c++"};
+    }
+    std::vector<std::string> options = SplitWords(job.compiler_options);
+    if (job.language == Language::kPascal)
+      words.insert(words.end(), options.begin(), options.end());
+    else
+      words.insert(words.end(), {job.source, "-x", "none"});
+    if (job.language == Language::kPascal)
+      words.push_back(job.source);
+    else
+      words.insert(words.end(), options.begin(), options.end());
     ExpectWords(CompileCommand(job), words);
   }
   return 0;
