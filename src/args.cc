@@ -240,8 +240,8 @@ Option ReadOption(const std::vector<std::string>& args, std::size_t* at,
   // --task=NAME.
   std::string name, value;
   bool has_value = false;
-  for (const char* option :
-       {"-j", "--jobs", "-t", "--time-limit", "-m", "--memory-limit", "--task"}) {
+  for (const char* option : {"-j", "--jobs", "-t", "--time-limit", "-m",
+                             "--memory-limit", "--task"}) {
     const std::string text = option;
     if (word == text) {
       name = text;
@@ -327,8 +327,7 @@ std::string TakeSource(const std::string& source, const NameRules& names,
                        Job* job) {
   Language language = Language::kPascal;
   std::string program;
-  if (const std::string why =
-          SourceProblem(source, names, &language, &program);
+  if (const std::string why = SourceProblem(source, names, &language, &program);
       !why.empty())
     return "SOURCE " + Shown(source) + " " + why;
   if (const std::string why = ProblemNameProblem(program, names); !why.empty())

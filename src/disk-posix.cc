@@ -61,7 +61,7 @@ PosixDisk::PosixDisk()
 
 PosixDisk::~PosixDisk() {
   if (working_ >= 0) close(working_);
-  if (lock_ >= 0) close(lock_);
+  for (const auto& [path, lock] : locks_) close(lock);
 }
 
 bool PosixDisk::FileExists(const std::string& name) {
@@ -246,22 +246,27 @@ bool PosixDisk::Append(const std::string& file, const std::string& text) {
 // (an empty range) the source's is taken instead.
 LockResult PosixDisk::TryLock(const std::string& problem,
                               const std::string& source, std::string* error) {
-  if (lock_ < 0) {
-    std::optional<std::string> path = FindFolder(problem);
-    if (!path) path = FindFile(source);
-    if (!path) return LockResult::kTaken;  // nothing here to share
-    lock_ = open(path->c_str(), O_RDONLY | O_NONBLOCK);
-    if (lock_ < 0) {
+  std::optional<std::string> path = FindFolder(problem);
+  if (!path) path = FindFile(source);
+  if (!path) return LockResult::kTaken;  // nothing here to share
+  // Two names may come to one file: its lock is taken once.
+  int lock = locks_.count(*path) ? locks_[*path] : -1;
+  if (taken_.count(lock)) return LockResult::kTaken;
+  if (lock < 0) {
+    lock = open(path->c_str(), O_RDONLY | O_NONBLOCK);
+    if (lock < 0) {
       *error = "cannot open " + *path + " to lock it: " + strerror(errno);
       return LockResult::kFailed;
     }
+    locks_[*path] = lock;
   }
-  while (flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+  while (flock(lock, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return LockResult::kBusy;
     *error = "cannot lock " + problem + ": " + strerror(errno);
     return LockResult::kFailed;
   }
+  taken_.insert(lock);
   return LockResult::kTaken;
 }
 

@@ -48,7 +48,9 @@ class PosixDisk : public Disk {
   bool InSolutionFolder(const std::string& name) const;
 
  private:
-  int lock_ = -1;
+  // The open files whose locks it tries or holds, by their paths.
+  std::map<std::string, int> locks_;
+  std::set<int> taken_;  // those of them whose locks it holds
   std::set<std::string> made_;
   std::map<std::string, std::pair<dev_t, ino_t>> identities_;  // of made_
   int working_ = -1;         // the working folder, open

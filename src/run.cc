@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "ascii.h"
 #include "schedule.h"
 #include "texts.h"
 #include "times.h"
 #include "transcript.h"
-#include "ascii.h"
 #include "words.h"
 
 namespace {
@@ -191,8 +191,7 @@ class Run {
   // from before goes, so that only this compile's program can answer.
   bool ClearWorkingFolder() {
     std::vector<std::string> names;
-    for (const MadeFile& made : CompiledFiles(job_))
-      names.push_back(made.name);
+    for (const MadeFile& made : CompiledFiles(job_)) names.push_back(made.name);
     names.push_back(WorkingInputFile(job_));
     names.push_back(OutputFile(job_));
     for (const std::string& name : names) {
@@ -273,14 +272,14 @@ class Run {
     const Outcome outcome = RunToEnd(programs_, check);
     if (Stopped()) return false;
     if (outcome.status == 0) return true;
-    console_.WriteError(
-        "answergen: " +
-        std::string(outcome.status == kStatusNotFound
-                        ? "no Python interpreter is on the PATH"
-                        : "the syntax check of " + job_.source +
-                              " failed (status " +
-                              StatusText(outcome.status) + ")") +
-        "; no test was touched\n");
+    console_.WriteError("answergen: " +
+                        std::string(outcome.status == kStatusNotFound
+                                        ? "no Python interpreter is on the PATH"
+                                        : "the syntax check of " + job_.source +
+                                              " failed (status " +
+                                              StatusText(outcome.status) +
+                                              ")") +
+                        "; no test was touched\n");
     return false;
   }
 

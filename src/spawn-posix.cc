@@ -54,7 +54,6 @@ class Attributes {
   posix_spawn_file_actions_t actions_;
 };
 
-
 // posix_spawn cannot set a resource limit in the child: a limited program
 // is started by vfork, which does in the child what posix_spawn's attributes
 // and actions do, then sets the limit and loads the file. Every signal is
@@ -67,8 +66,8 @@ int SpawnLimited(const std::string& file, std::vector<std::string> words,
   for (std::string& word : words) argv.push_back(&word[0]);
   argv.push_back(nullptr);
   struct rlimit limit;
-  limit.rlim_cur = limit.rlim_max =
-      static_cast<rlim_t>(launch.memory_limit) << 20;
+  limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(launch.memory_limit)
+                                    << 20;
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);

@@ -118,8 +118,7 @@ std::optional<int> PosixProcesses::Start(int id, const Solution& solution) {
 
 // python3 OPTIONS [-c CHECK] SCRIPT, the script reached from the solution's
 // folder.
-std::optional<int> PosixProcesses::StartScript(int id,
-                                               const Solution& solution,
+std::optional<int> PosixProcesses::StartScript(int id, const Solution& solution,
                                                const Limits& limits) {
   const char kPython[] = "python3";
   const std::optional<std::string> python = FindOnPath(kPython);
@@ -136,8 +135,8 @@ std::optional<int> PosixProcesses::StartScript(int id,
     words.push_back("-c");
     words.push_back(solution.check);
   }
-  const std::string script = FindFile(solution.script)
-                                 .value_or(PosixSeparators(solution.script));
+  const std::string script =
+      FindFile(solution.script).value_or(PosixSeparators(solution.script));
   words.push_back(FromElsewhere(solution.folder, script));
   const int error = Launch(id, *python, std::move(words), solution.folder,
                            solution.streams, solution.console, limits);

@@ -59,8 +59,8 @@ class PosixProcesses : public Processes {
 
   // What a solution's launch sets apart from a command's.
   struct Limits {
-    bool relayed = false;         // its streams go to pipes the run reads
-    std::int64_t memory = 0;      // MiB of address space; 0 for no limit
+    bool relayed = false;     // its streams go to pipes the run reads
+    std::int64_t memory = 0;  // MiB of address space; 0 for no limit
   };
 
   // Starts program `id` in the folder ("" for the working folder), its

@@ -67,12 +67,12 @@ struct Solution {
 
 /// How a program's run went.
 struct Outcome {
-  int status = 0;          // 0 for success, anything else for a failure
-  bool timed_out = false;  // ended at its time limit
+  int status = 0;              // 0 for success, anything else for a failure
+  bool timed_out = false;      // ended at its time limit
   bool out_of_memory = false;  // the system says it reached its memory limit
-  double wall = 0;         // seconds from its start to its end
-  double cpu = 0;          // seconds of processor time, user and system
-  double memory = 0;       // its peak memory in MiB, as the system counts it
+  double wall = 0;             // seconds from its start to its end
+  double cpu = 0;              // seconds of processor time, user and system
+  double memory = 0;  // its peak memory in MiB, as the system counts it
 };
 
 /// A program that has ended: the number the set gave it, and how it went.

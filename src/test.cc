@@ -123,8 +123,7 @@ std::optional<int> Test::StoreAnswer(const Outcome& solved) {
                          std::to_string(job_.memory_limit) + " MiB");
   if (solved.status != 0)
     return EndUnanswered(job_.program + " ended with status " +
-                         StatusText(solved.status) + UnderLimit() +
-                         DiskNote());
+                         StatusText(solved.status) + UnderLimit() + DiskNote());
   // Only a file with no other name can be the answer: a link's target, or
   // another name's file, is not what the solution wrote for this test.
   const Entry output = disk_.Look(Output(), false);

@@ -33,8 +33,7 @@ std::string TwoDigits(std::int64_t number) {
 // Fills one stretch of a template, taking fields from *next on. Sets
 // *verbatim when a verbatim field went into it, *named when a name did.
 std::string FillStretch(const char* begin, const char* end, const Field*& next,
-                        const Field* fields_end, bool* verbatim,
-                        bool* named) {
+                        const Field* fields_end, bool* verbatim, bool* named) {
   std::string out;
   for (const char* p = begin; p != end; ++p) {
     if (*p != '%') {
@@ -120,9 +119,9 @@ std::string CompileCommand(const Job& job) {
       return ComposeCommand(kCompileC, {job.program, job.source,
                                         Field::Verbatim(job.compiler_options)});
     case Language::kCpp:
-      return ComposeCommand(kCompileCpp,
-                            {job.program, job.source,
-                             Field::Verbatim(job.compiler_options)});
+      return ComposeCommand(
+          kCompileCpp,
+          {job.program, job.source, Field::Verbatim(job.compiler_options)});
     case Language::kPascal:
     case Language::kPython:
       break;
@@ -144,7 +143,8 @@ std::vector<MadeFile> CompiledFiles(const Job& job) {
               {ObjectFile(job), ComposeCommand(kRemoveObject, {job.program})}};
     case Language::kC:
     case Language::kCpp:
-      return {{ProgramFile(job), ComposeCommand(kRemoveProgram, {job.program})}};
+      return {
+          {ProgramFile(job), ComposeCommand(kRemoveProgram, {job.program})}};
     case Language::kPython:
       break;
   }

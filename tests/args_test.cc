@@ -293,3 +293,112 @@ TEST(ParseCommandLine, RefusesBadOptionsNamingThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The extension, in any case, chooses the language; the program is the
+// source less its extension, and the task is the program's unless --task
+// names another.
+TEST(ParseCommandLine, ChoosesTheLanguageAndNamesByTheExtension) {
+  const struct {
+    std::vector<std::string> args;
+    Language language;
+    std::string program, problem;
+  } cases[] = {
+      {{"SUM.PAS", "1", "1", ".OUT", ""}, Language::kPascal, "SUM", "SUM"},
+      {{"SUM.PP", "1", "1", ".OUT", ""}, Language::kPascal, "SUM", "SUM"},
+      {{"SUM.dpr", "1", "1", ".OUT", ""}, Language::kPascal, "SUM", "SUM"},
+      {{"SUM.LPR", "1", "1", ".OUT", ""}, Language::kPascal, "SUM", "SUM"},
+      {{"SUM.ABC", "1", "1", ".OUT", ""}, Language::kPascal, "SUM", "SUM"},
+      {{"SUM.C", "1", "1", ".OUT", ""}, Language::kC, "SUM", "SUM"},
+      {{"sum.c", "1", "1", ".OUT", ""}, Language::kC, "sum", "sum"},
+      {{"SUM.CPP", "1", "1", ".OUT", ""}, Language::kCpp, "SUM", "SUM"},
+      {{"SUM.cc", "1", "1", ".OUT", ""}, Language::kCpp, "SUM", "SUM"},
+      {{"SUM.CXX", "1", "1", ".OUT", ""}, Language::kCpp, "SUM", "SUM"},
+      {{"A.B.PY", "1", "1", ".OUT", ""}, Language::kPython, "A.B", "A.B"},
+      {{"S.C", "1", "1", ".OUT", ""}, Language::kC, "S", "S"},
+      {{"--task", "SUM", "SUM_REF.CPP", "1", "1", ".OUT", ""},
+       Language::kCpp,
+       "SUM_REF",
+       "SUM"},
+      {{"SUM_REF.PY", "1", "1", ".OUT", "", "--task=SUM"},
+       Language::kPython,
+       "SUM_REF",
+       "SUM"},
+  };
+  for (const auto& c : cases) {
+    const std::string source = c.args[c.args[0] == "--task" ? 2 : 0];
+    SCOPED_TRACE(source);
+    const CommandLine line = ParseCommandLine(c.args, kNames);
+    ASSERT_EQ(line.request, Request::kRun) << line.error;
+    EXPECT_EQ(line.job.source, source);
+    EXPECT_EQ(line.job.language, c.language);
+    EXPECT_EQ(line.job.program, c.program);
+    EXPECT_EQ(line.job.problem, c.problem);
+  }
+}
+
+TEST(ParseCommandLine, ReadsTheMemoryLimitInMiB) {
+  const struct {
+    std::vector<std::string> args;
+    std::int64_t limit;
+  } cases[] = {
+      {{"SUM.PAS", "1", "1", ".OUT", ""}, 0},
+      {{"-m", "256", "SUM.PAS", "1", "1", ".OUT", ""}, 256},
+      {{"-m64", "SUM.PAS", "1", "1", ".OUT", ""}, 64},
+      {{"SUM.PAS", "1", "1", ".OUT", "", "--memory-limit", "1"}, 1},
+      {{"--memory-limit=999999999", "SUM.PAS", "1", "1", ".OUT", ""},
+       999999999},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = ParseCommandLine(c.args, kNames);
+    ASSERT_EQ(line.request, Request::kRun) << line.error;
+    EXPECT_EQ(line.job.memory_limit, c.limit);
+  }
+}
+
+TEST(ParseCommandLine, RefusesForeignLanguagesBadLimitsAndBadTaskNames) {
+  const Refused cases[] = {
+      {{"SUM.JAVA", "1", "1", ".OUT", ""},
+       "is in a language answergen does not compile; answergen compiles "
+       "Pascal"},
+      {{"Sum.rs", "1", "1", ".OUT", ""}, "does not compile"},
+      {{"SUM.GO", "1", "1", ".OUT", ""}, "C++ (.CPP, .CC, .CXX, with g++)"},
+      {{"SUM.js", "1", "1", ".OUT", ""}, "Python (.PY)"},
+      {{"SUM.KT", "1", "1", ".OUT", ""}, "does not compile"},
+      {{"SUM.CS", "1", "1", ".OUT", ""}, "does not compile"},
+      {{"SUM.RB", "1", "1", ".OUT", ""}, "does not compile"},
+      {{"SUM.PYTHON", "1", "1", ".OUT", ""}, "an extension that names"},
+      {{".PY", "1", "1", ".OUT", ""}, "no name before its extension"},
+      {{"NUL.CPP", "1", "1", ".OUT", ""}, "device"},
+      {{"-m", "0", "SUM.PAS", "1", "1", ".OUT", ""},
+       "-m \"0\" is not a whole number of MiB"},
+      {{"--memory-limit=1.5", "SUM.PAS", "1", "1", ".OUT", ""},
+       "--memory-limit \"1.5\" is not a whole number of MiB"},
+      {{"-m", "-64", "SUM.PAS", "1", "1", ".OUT", ""}, "MiB"},
+      {{"SUM.PAS", "1", "1", ".OUT", "", "--task"}, "--task needs a value"},
+      {{"--task", "", "SUM.PAS", "1", "1", ".OUT", ""}, "--task \"\" is empty"},
+      {{"--task", "..\\SUM", "X.PAS", "1", "1", ".OUT", ""}, "another folder"},
+      {{"--task", "SUM/x", "X.PAS", "1", "1", ".OUT", ""}, "another folder"},
+      {{"--task", "C:SUM", "X.PAS", "1", "1", ".OUT", ""}, "a drive"},
+      {{"--task", "aux", "X.PAS", "1", "1", ".OUT", ""}, "device"},
+      {{"--task", "SUM.", "X.PAS", "1", "1", ".OUT", ""}, "ends in a dot"},
+      {{"--task", "SUM ", "X.PAS", "1", "1", ".OUT", ""}, "or a blank"},
+      {{"--task", "S%X%", "X.PAS", "1", "1", ".OUT", ""}, "must not hold"},
+      {{"--task", ".answergen-X", "X.PAS", "1", "1", ".OUT", ""},
+       "answergen runs tests in"},
+      {{"--task", "SUM", "NUL.CPP", "1", "1", ".OUT", ""},
+       "the program's name \"NUL\" is a device"},
+      {{"--task", "S", std::string(245, 'A') + ".CPP", "1", "1", ".OUT", ""},
+       "the program's name \"AAA"},
+  };
+  for (const Refused& c : cases) {
+    const CommandLine line = ParseCommandLine(c.args, kNames);
+    SCOPED_TRACE(line.error);
+    EXPECT_EQ(line.request, Request::kBadArguments);
+    EXPECT_NE(line.error.find(c.names), std::string::npos) << c.names;
+    EXPECT_EQ(line.error.find('\n'), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -176,7 +176,20 @@ class FakeSubprocessSet : public SubprocessSet {
   }
 
   int Add(const Solution& solution) override {
-    log_->push_back("start " + solution.name +
+    const std::string script =
+        solution.script.empty()
+            ? ""
+            : " (python " + solution.options + " " + solution.script + ")";
+    if (!solution.check.empty()) {
+      log_->push_back("check" + script);
+      Running check;
+      check.id = next_id_++;
+      check.ends = now_ + 1;
+      check.outcome.status = check_status;
+      running_.push_back(check);
+      return check.id;
+    }
+    log_->push_back("start " + solution.name + script +
                     (solution.folder.empty() ? "" : " in " + solution.folder));
     const std::string name = InFolder(solution.folder, solution.name);
     auto& files = disk_->files;
@@ -215,6 +228,10 @@ class FakeSubprocessSet : public SubprocessSet {
     } else if (how == "fail" || how == "crash") {
       files[output_name] = "partial";
       run.outcome.status = how == "fail" ? 3 : static_cast<int>(0xC0000005u);
+    } else if (how == "heap" || how == "oom") {
+      // Out of memory, as fpc's runtime says it, or as the system does.
+      run.outcome.status = how == "heap" ? 203 : 1;
+      run.outcome.out_of_memory = how == "oom" && solution.memory_limit > 0;
     } else if (Stops().count(how)) {
       stop = Stops().at(how);
       files[output_name] = "partial";
@@ -278,6 +295,7 @@ class FakeSubprocessSet : public SubprocessSet {
   bool quiet_failures = false;   // del and move fail with status 0
   bool chatty = false;           // del and copy tell what they did, as cmd does
   std::size_t most_at_once = 0;  // the most solutions that ran at once
+  int check_status = 0;          // what the check of a Python script ends with
   bool stop_when_idle = false;   // a stop comes while nothing runs
   int compile_status = 0;
   bool compile_makes_program = true;
@@ -1061,6 +1079,98 @@ TEST_F(RunTest, FoldersAreNeverDeletedByDel) {
   for (const char* never : {"run del SUM\\Test01\\SUM.OUT", "run del SUM.o"})
     EXPECT_EQ(std::find(log.begin(), log.end(), never), log.end()) << never;
   EXPECT_NE(std::find(log.begin(), log.end(), "remove SUM.o"), log.end());
+}
+
+}  // namespace
+
+namespace {
+
+// A Python source is checked rather than compiled, and each test's solution
+// is its interpreter with the working folder's script; nothing is compiled,
+// so nothing but the input is removed.
+TEST_F(RunTest, PythonSourceIsCheckedAndRunByItsInterpreter) {
+  disk.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  EXPECT_EQ(RunWith({"SUM.PY", "1", "1", ".OUT", "-X utf8"}), kExitSuccess);
+  EXPECT_EQ(
+      log,
+      Concat(
+          {{"lock SUM", "remove SUM.INP", "remove SUM.OUT",
+            "remove folder .answergen-SUM", "check (python -B -X utf8 SUM.PY)"},
+           TestOpening("01"),
+           {"start SUM (python -B -X utf8 SUM.PY)", "out  - File Output\n",
+            "run move SUM.OUT SUM\\Test01\\SUM.OUT", "run del SUM.INP",
+            "remove SUM.INP", "remove SUM.OUT"},
+           kClose}));
+  EXPECT_EQ(disk.files["SUM\\Test01\\SUM.OUT"], "1");
+
+  // A failed check touches no test.
+  Reset();
+  disk.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  disk.files["SUM\\Test01\\SUM.OUT"] = "old";
+  set.check_status = 1;
+  EXPECT_EQ(RunWith({"SUM.PY", "1", "1", ".OUT", ""}), kExitFailure);
+  EXPECT_EQ(disk.files["SUM\\Test01\\SUM.OUT"], "old");
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "err answergen: the syntax check of SUM.PY failed "
+                      "(status 1); no test was touched\n"),
+            log.end());
+  set.check_status = kStatusNotFound;
+  EXPECT_EQ(RunWith({"SUM.PY", "1", "1", ".OUT", ""}), kExitFailure);
+  EXPECT_EQ(log[log.size() - 3],
+            "err answergen: no Python interpreter is on the PATH; no test was "
+            "touched\n");
+}
+
+// A task named apart from its source: the task's files are the task's, the
+// program is the source's, and both locks are taken, in one order whatever
+// the names.
+TEST_F(RunTest, TaskNamedApartFromItsSourceTakesBothLocks) {
+  disk.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  EXPECT_EQ(RunWith({"--task", "SUM", "SUM_REF.CPP", "1", "1", ".OUT", "-O2"}),
+            kExitSuccess);
+  EXPECT_EQ(
+      Log(log.begin(), log.begin() + 8),
+      (Log{"lock SUM", "lock SUM_REF", "remove SUM_REF.exe", "remove SUM.INP",
+           "remove SUM.OUT", "remove folder .answergen-SUM",
+           "run g++ -o SUM_REF.exe -x c++ SUM_REF.CPP -x none -O2",
+           "out \nThuc hien Test01:\n - Delete file cu! "}));
+  EXPECT_NE(std::find(log.begin(), log.end(), "start SUM_REF"), log.end());
+  EXPECT_EQ(disk.files["SUM\\Test01\\SUM.OUT"], "1");
+  Reset();
+  disk.files["B\\Test01\\B.INP"] = "ok 1";
+  EXPECT_EQ(RunWith({"--task", "B", "a.c", "1", "1", ".OUT", ""}),
+            kExitSuccess);
+  EXPECT_EQ(Log(log.begin(), log.begin() + 2), (Log{"lock a", "lock B"}));
+}
+
+// Under a memory limit a failure says the limit, and where the system or
+// fpc's runtime tells that the limit was reached, it says so.
+TEST_F(RunTest, MemoryLimitIsNamedInTheFailure) {
+  const struct {
+    std::string source, input, limit, said;
+  } cases[] = {
+      {"SUM.PAS", "heap", "-m64", "SUM ran out of its 64 MiB"},
+      {"SUM.CPP", "oom", "-m64", "SUM ran out of its 64 MiB"},
+      {"SUM.CPP", "heap", "-m64",
+       "SUM ended with status 203 under a memory limit of 64 MiB"},
+      {"SUM.PY", "fail", "-m 256",
+       "SUM ended with status 3 under a memory limit of 256 MiB"},
+      {"SUM.PAS", "heap", "", "SUM ended with status 203"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source + " " + c.input);
+    Reset();
+    disk.files["SUM\\Test01\\SUM.INP"] = c.input;
+    std::vector<std::string> args = {c.source, "1", "1", ".OUT", ""};
+    for (const std::string& word : SplitWords(c.limit)) args.push_back(word);
+    EXPECT_EQ(RunWith(args), kExitFailure);
+    EXPECT_NE(
+        std::find(log.begin(), log.end(),
+                  "err answergen: Test01 got no answer: " + c.said + "\n"),
+        log.end())
+        << c.said;
+    EXPECT_EQ(disk.files.count("SUM\\Test01\\SUM.OUT"), 0u);
+  }
 }
 
 }  // namespace

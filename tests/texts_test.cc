@@ -8,8 +8,7 @@
 namespace {
 
 Job MakeJob(const std::string& source, const std::string& suffix,
-            const std::string& options,
-            Language language = Language::kPascal) {
+            const std::string& options, Language language = Language::kPascal) {
   Job job;
   job.source = source;
   job.language = language;
@@ -105,9 +104,9 @@ TEST(Texts, ComposeEachLanguagesCompileAndCleanUp) {
   }
   // The task's files are named after the task, the program after its source.
   EXPECT_EQ(StoreAnswerCommand(task, 3), "move SUM.OUT SUM\\Test03\\SUM.OUT");
-  EXPECT_EQ(PythonOptions(MakeJob("SUM.PY", ".OUT", "-X utf8",
-                                  Language::kPython)),
-            "-B -X utf8");
+  EXPECT_EQ(
+      PythonOptions(MakeJob("SUM.PY", ".OUT", "-X utf8", Language::kPython)),
+      "-B -X utf8");
   EXPECT_EQ(PythonOptions(MakeJob("SUM.PY", ".OUT", "", Language::kPython)),
             "-B");
 }

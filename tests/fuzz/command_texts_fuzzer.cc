@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       words = {"fpc"};
     } else {
       words = {job.language == Language::kC ? "gcc" : "g++", "-o",
-               ProgramFile(job), "-x", job.language == Language::kC ? "c" : "c++"};
+               ProgramFile(job), "-x",
+               job.language == Language::kC ? "c" : "c++"};
     }
     std::vector<std::string> options = SplitWords(job.compiler_options);
     if (job.language == Language::kPascal)
