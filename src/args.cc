@@ -286,7 +286,9 @@ Option ReadOption(const std::vector<std::string>& args, std::size_t* at,
   }
   if (name == "--task") {
     job->task = value;
-    return Option::kTaken;
+    if (!value.empty()) return Option::kTaken;
+    *error = name + " " + Shown(value) + " is empty";
+    return Option::kRefused;
   }
   if (ReadSeconds(value, &job->time_limit)) {
     job->time_limit_text = value;

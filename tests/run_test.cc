@@ -191,7 +191,8 @@ class FakeSubprocessSet : public SubprocessSet {
     }
     log_->push_back("start " + solution.name + script +
                     (solution.folder.empty() ? "" : " in " + solution.folder));
-    const std::string name = InFolder(solution.folder, solution.name);
+    const std::string name =
+        InFolder(solution.folder, task.empty() ? solution.name : task);
     auto& files = disk_->files;
     const auto found = files.find(name + ".INP");
     const std::vector<std::string> input =
@@ -296,7 +297,8 @@ class FakeSubprocessSet : public SubprocessSet {
   bool chatty = false;           // del and copy tell what they did, as cmd does
   std::size_t most_at_once = 0;  // the most solutions that ran at once
   int check_status = 0;          // what the check of a Python script ends with
-  bool stop_when_idle = false;   // a stop comes while nothing runs
+  std::string task;  // the task whose files solutions use, if not theirs
+  bool stop_when_idle = false;  // a stop comes while nothing runs
   int compile_status = 0;
   bool compile_makes_program = true;
   std::string unfit;
@@ -325,6 +327,10 @@ class FakeSubprocessSet : public SubprocessSet {
       const std::string& source = w.back();
       if (compile_makes_program)
         files[source.substr(0, source.size() - 4) + ".exe"] = "program";
+      return compile_status;
+    }
+    if (w[0] == "gcc" || w[0] == "g++") {  // gcc -o P.exe ...
+      if (compile_makes_program) files[w[2]] = "program";
       return compile_status;
     }
     if (w[0] == "del") {
@@ -1116,9 +1122,10 @@ TEST_F(RunTest, PythonSourceIsCheckedAndRunByItsInterpreter) {
             log.end());
   set.check_status = kStatusNotFound;
   EXPECT_EQ(RunWith({"SUM.PY", "1", "1", ".OUT", ""}), kExitFailure);
-  EXPECT_EQ(log[log.size() - 3],
-            "err answergen: no Python interpreter is on the PATH; no test was "
-            "touched\n");
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "err answergen: no Python interpreter is on the PATH; no "
+                      "test was touched\n"),
+            log.end());
 }
 
 // A task named apart from its source: the task's files are the task's, the
@@ -1126,6 +1133,7 @@ TEST_F(RunTest, PythonSourceIsCheckedAndRunByItsInterpreter) {
 // the names.
 TEST_F(RunTest, TaskNamedApartFromItsSourceTakesBothLocks) {
   disk.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  set.task = "SUM";
   EXPECT_EQ(RunWith({"--task", "SUM", "SUM_REF.CPP", "1", "1", ".OUT", "-O2"}),
             kExitSuccess);
   EXPECT_EQ(
@@ -1138,6 +1146,7 @@ TEST_F(RunTest, TaskNamedApartFromItsSourceTakesBothLocks) {
   EXPECT_EQ(disk.files["SUM\\Test01\\SUM.OUT"], "1");
   Reset();
   disk.files["B\\Test01\\B.INP"] = "ok 1";
+  set.task = "B";
   EXPECT_EQ(RunWith({"--task", "B", "a.c", "1", "1", ".OUT", ""}),
             kExitSuccess);
   EXPECT_EQ(Log(log.begin(), log.begin() + 2), (Log{"lock a", "lock B"}));
