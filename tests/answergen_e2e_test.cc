@@ -205,7 +205,7 @@ TEST_F(EndToEnd, BadArgumentsTouchNothing) {
             "usage: answergen SOURCE COUNT FIRST ANSWER_SUFFIX "
             "COMPILER_OPTIONS\n"
             "options, before SOURCE or after COMPILER_OPTIONS: -j N, -t "
-            "SECONDS, --times (see --help)\n");
+            "SECONDS, -m MIB, --task NAME, --times (see --help)\n");
   EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
   EXPECT_EQ(Run({"--help"}).status, 0);
   // A dotless i is I to the lookup: this suffix names each test's input.

@@ -854,7 +854,7 @@ TEST_F(RunTest, BadArgumentsRunNothing) {
                       "number\nusage: answergen SOURCE COUNT FIRST "
                       "ANSWER_SUFFIX COMPILER_OPTIONS\noptions, before "
                       "SOURCE or after COMPILER_OPTIONS: -j N, -t SECONDS, "
-                      "--times (see --help)\n"}));
+                      "-m MIB, --task NAME, --times (see --help)\n"}));
   // In a window of its own the message stays until a key.
   log.clear();
   console.own_window = true;
