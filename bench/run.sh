@@ -2,6 +2,9 @@
 # answergen's speed, side by side with the floor (bench/floor.c: the same work
 # by the most direct system calls) and with a shell loop of rm, cp and mv.
 #
+# Then the same with a C++ solution (answergen and the floor), and the
+# Pascal one under -m 256 against the same without a limit.
+#
 # Then tests at once: a CPU-bound solution of about 0.25 s a test, 48 tests,
 # answergen -j N (N half the cores, at most 8) against answergen -j 1 and
 # against xargs -P N over a script that runs each test in a folder of its
@@ -24,7 +27,7 @@
 #                 from run to run by tens of percent, do not drown the tool's
 #                 share; name a folder on a disk to measure there). It is
 #                 removed at the end.
-# Needs hyperfine, cc, fpc, python3; builds in build-bench/ beside the sources.
+# Needs hyperfine, cc, g++, fpc, python3; builds in build-bench/ beside the sources.
 set -euo pipefail
 
 tests=${1:-1000}
@@ -47,7 +50,7 @@ else
 fi
 options='-v0 -l-'
 
-for tool in hyperfine cc fpc python3 cmake; do
+for tool in hyperfine cc g++ fpc python3 cmake; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
 done
 
@@ -119,6 +122,31 @@ rounds_of small "$rounds" \
   "env -C $work/answergen $answergen SUM.PAS $tests 1 .OUT '$options'" \
   "env -C $work/floor $floor SUM 1 $tests" \
   "env -C $work/shell sh $work/loop.sh $tests"
+cpp_solution='#include <cstdio>
+int main() {
+  long long a = 0, b = 0;
+  std::FILE* in = std::fopen("SUM.INP", "r");
+  if (std::fscanf(in, "%lld %lld", &a, &b) != 2) return 1;
+  std::fclose(in);
+  std::FILE* out = std::fopen("SUM.OUT", "w");
+  std::fprintf(out, "%lld\n", a + b);
+  return std::fclose(out) != 0;
+}'
+for who in cpp-answergen cpp-floor; do
+  make_task "$work/$who" "$tests"
+  rm "$work/$who/SUM.PAS"
+  printf '%s\n' "$cpp_solution" >"$work/$who/SUM.CPP"
+done
+for who in mem-answergen nomem-answergen; do make_task "$work/$who" "$tests"; done
+echo "measuring $tests tests in C++, and in Pascal with and without -m 256, $rounds rounds"
+rounds_of lang "$rounds" \
+  "env -C $work/cpp-answergen $answergen SUM.CPP $tests 1 .OUT -O2" \
+  "env -C $work/cpp-floor $floor SUM 1 $tests cpp" \
+  "env -C $work/mem-answergen $answergen -m 256 SUM.PAS $tests 1 .OUT '$options'" \
+  "env -C $work/nomem-answergen $answergen SUM.PAS $tests 1 .OUT '$options'"
+cmp -s <(cat "$work/cpp-answergen"/SUM/Test*/SUM.OUT) <(cat "$work/answergen"/SUM/Test*/SUM.OUT) ||
+  { echo "bench: the C++ answers differ from the Pascal ones" >&2; exit 1; }
+
 echo "measuring the 512 MiB test, $rounds rounds"
 rounds_of big "$rounds" \
   "env -C $work/big-answergen $answergen SUM.PAS 1 1 .OUT '$options'" \
@@ -329,6 +357,7 @@ def medians(name):
     return [statistics.median(runs[i]) for i in sorted(runs)]
 tool, floor, shell = medians("small")
 big_tool, big_floor = medians("big")
+cpp_tool, cpp_floor, mem_tool, nomem_tool = medians("lang")
 par_tool, par_one, par_xargs, compile_time = medians("par")
 rows = [
     ("answergen, %d tests" % tests, "%.3f s" % tool),
@@ -341,6 +370,11 @@ rows = [
     ("512 MiB: answergen / floor", "%.3f   (target <= 1.10)" % (big_tool / big_floor)),
     ("overhead per test", "%.0f us over the floor's %.0f us" % ((tool - floor) / tests * 1e6, floor / tests * 1e6)),
     ("answergen's peak RSS", "%.2f MiB   (target <= 4)" % (rss_kib / 1024)),
+    ("answergen, %d tests in C++" % tests, "%.3f s" % cpp_tool),
+    ("floor, %d tests in C++" % tests, "%.3f s" % cpp_floor),
+    ("C++: answergen / floor", "%.3f   (target <= 1.10)" % (cpp_tool / cpp_floor)),
+    ("C++: overhead per test", "%.0f us over the floor's %.0f us" % ((cpp_tool - cpp_floor) / tests * 1e6, cpp_floor / tests * 1e6)),
+    ("answergen -m 256 / without, %d tests" % tests, "%.3f   (target <= 1.05; %.3f s and %.3f s)" % (mem_tool / nomem_tool, mem_tool, nomem_tool)),
     ("answergen -j %d, 48 tests of 0.25 s" % jobs, "%.3f s" % par_tool),
     ("answergen -j 1, 48 tests of 0.25 s", "%.3f s" % par_one),
     ("xargs -P %d loop, 48 tests" % jobs, "%.3f s" % par_xargs),

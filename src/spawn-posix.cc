@@ -54,63 +54,82 @@ class Attributes {
   posix_spawn_file_actions_t actions_;
 };
 
+// What the child of a limited launch needs, made before it is started, so
+// that the child calls nothing but the system.
+struct LimitedChild {
+  const char* file;
+  char* const* argv;
+  const char* folder;  // nullptr for the working folder
+  int streams[3];
+  bool own_group;
+  struct rlimit limit;
+  const sigset_t* mask;
+  volatile int failure;  // the errno of what failed, written by the child
+};
+
+// Runs in the child of vfork, which shares the tool's memory until the file
+// is loaded: a handler of the tool's that ran here would act for it, so
+// every handled signal goes back to its default before the mask lets
+// signals in, and SIGPIPE too, which the tool ignores.
+[[noreturn]] void BecomeLimited(LimitedChild& child) {
+  struct sigaction defaults = {};
+  defaults.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction now;
+    if (sigaction(signal, nullptr, &now) != 0) continue;
+    // What the tool ignores its programs ignore too, SIGPIPE apart.
+    if (now.sa_handler == SIG_IGN ? signal == SIGPIPE
+                                  : now.sa_handler != SIG_DFL)
+      sigaction(signal, &defaults, nullptr);
+  }
+  int error = 0;
+  if (child.own_group && setpgid(0, 0) != 0) error = errno;
+  for (int fd = 0; fd < 3 && error == 0; ++fd)
+    if (child.streams[fd] >= 0 && dup2(child.streams[fd], fd) < 0)
+      error = errno;
+  if (error == 0 && child.folder && chdir(child.folder) != 0) error = errno;
+  if (error == 0 && setrlimit(RLIMIT_AS, &child.limit) != 0) error = errno;
+  if (error == 0) {
+    sigprocmask(SIG_SETMASK, child.mask, nullptr);
+    execve(child.file, child.argv, environ);
+    error = errno;
+  }
+  child.failure = error;
+  _exit(127);
+}
+
 // posix_spawn cannot set a resource limit in the child: a limited program
-// is started by vfork, which does in the child what posix_spawn's attributes
-// and actions do, then sets the limit and loads the file. Every signal is
-// blocked in the tool meanwhile, so that none of its handlers runs in the
-// child, which shares its memory until the file is loaded; the child sets
-// the signals it takes back to their defaults before it unblocks them.
+// is started by vfork, and its child does what posix_spawn's attributes and
+// actions would, then sets the limit and loads the file. Every signal is
+// blocked in the tool meanwhile.
 int SpawnLimited(const std::string& file, std::vector<std::string> words,
                  const Child& launch, pid_t* pid) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(&word[0]);
   argv.push_back(nullptr);
-  struct rlimit limit;
-  limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(launch.memory_limit)
-                                    << 20;
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
-  const sigset_t* mask = launch.mask ? launch.mask : &old;
-  const char* path = file.c_str();
-  const char* folder = launch.folder.empty() ? nullptr : launch.folder.c_str();
-  const int streams[] = {launch.input, launch.output, launch.error};
-  // Written by the child before it ends, where it could not load the file.
-  volatile int failure = 0;
-  const pid_t child = vfork();
-  if (child == 0) {
-    struct sigaction defaults = {};
-    defaults.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal) {
-      struct sigaction now;
-      if (sigaction(signal, nullptr, &now) != 0) continue;
-      // What the tool ignores its programs ignore too, SIGPIPE apart.
-      if (now.sa_handler == SIG_IGN ? signal == SIGPIPE
-                                    : now.sa_handler != SIG_DFL)
-        sigaction(signal, &defaults, nullptr);
-    }
-    int error = 0;
-    if (launch.own_group && setpgid(0, 0) != 0) error = errno;
-    for (int fd = 0; fd < 3 && error == 0; ++fd)
-      if (streams[fd] >= 0 && dup2(streams[fd], fd) < 0) error = errno;
-    if (error == 0 && folder && chdir(folder) != 0) error = errno;
-    if (error == 0 && setrlimit(RLIMIT_AS, &limit) != 0) error = errno;
-    if (error == 0) {
-      sigprocmask(SIG_SETMASK, mask, nullptr);
-      execve(path, argv.data(), environ);
-      error = errno;
-    }
-    failure = error;
-    _exit(127);
-  }
-  const int started = child < 0 ? errno : failure;
+  LimitedChild child = {file.c_str(),
+                        argv.data(),
+                        launch.folder.empty() ? nullptr : launch.folder.c_str(),
+                        {launch.input, launch.output, launch.error},
+                        launch.own_group,
+                        {},
+                        launch.mask ? launch.mask : &old,
+                        0};
+  child.limit.rlim_cur = child.limit.rlim_max =
+      static_cast<rlim_t>(launch.memory_limit) << 20;
+  const pid_t started = vfork();
+  if (started == 0) BecomeLimited(child);
+  const int error = started < 0 ? errno : child.failure;
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (child < 0) return started;
-  if (started != 0) {
-    waitpid(child, nullptr, 0);
-    return started;
+  if (started < 0) return error;
+  if (error != 0) {
+    waitpid(started, nullptr, 0);
+    return error;
   }
-  *pid = child;
+  *pid = started;
   return 0;
 }
 

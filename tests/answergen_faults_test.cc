@@ -240,7 +240,10 @@ TEST_F(Faults, StopSignalsInTheMiddleOfARun) {
     Write("SUM/Test02/SUM.OUT", "old\n");
     Write("SUM/Test03/SUM.OUT", "old\n");
     const Snapshot before = Take();
-    const pid_t pid = Start({"SUM.PAS", "3", "1", ".OUT", kQuiet});
+    // Half of them under a memory limit, which starts solutions otherwise.
+    const char* limit =
+        signal == SIGTERM || signal == SIGQUIT ? "-m512" : "-j1";
+    const pid_t pid = Start({limit, "SUM.PAS", "3", "1", ".OUT", kQuiet});
     ASSERT_TRUE(AwaitStart());
     kill(pid, signal);
     const Result r = Finish(pid);
@@ -262,7 +265,9 @@ TEST_F(Faults, StopSignalsWhileFourRun) {
     for (int k = 1; k <= 7; ++k)
       Write("SUM/" + TestName(k) + "/SUM.OUT", "old\n");
     const Snapshot before = Take();
-    const pid_t pid = Start({"-j", "4", "SUM.PAS", "7", "1", ".OUT", kQuiet});
+    const char* limit = signal == SIGINT || signal == SIGHUP ? "-m512" : "-j4";
+    const pid_t pid =
+        Start({"-j", "4", limit, "SUM.PAS", "7", "1", ".OUT", kQuiet});
     ASSERT_TRUE(AwaitStart(4));
     const auto stopped = std::chrono::steady_clock::now();
     kill(pid, signal);
