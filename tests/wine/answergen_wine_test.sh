@@ -164,7 +164,7 @@ refused-names)
   for args in 'SUM.PAS|.INP.' 'SUM.PAS|.INP ' 'SUM.PAS|\..\SUM.INP' \
       'SUM.PAS|\..\..\Test03\SUM.OUT' '..\SUM.PAS|.OUT' 'C:SUM.PAS|.OUT' \
       'SUM\Test03\SUM.INP|.OUT' 'NUL.PAS|.OUT' 'com1.PAS|.OUT' '-O2.PAS|.OUT' \
-      'SUM.PP|.OUT' 'SUM.exe|.OUT' "$(printf 'A%.0s' $(seq 236)).PAS|.OUT"; do
+      'SUM.JAVA|.OUT' 'SUM.exe|.OUT' "$(printf 'A%.0s' $(seq 236)).PAS|.OUT"; do
     run "${args%|*}" 2 1 "${args#*|}" ""
     [ "$status" = 2 ] || fail "[$args] exit status $status, not 2"
     [ ! -s "$dir/out" ] || fail "[$args] standard output: $(cat "$dir/out")"
