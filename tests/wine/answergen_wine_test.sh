@@ -228,24 +228,17 @@ command-lines)
   # cmd gets each text as cmd /V:OFF /S /C "text", so that a user's delayed
   # expansion cannot eat the ! in a name; del, copy and move with /D, so
   # that no AutoRun runs before them (wine has none: the line shows it).
-  # Wine sets COMSPEC itself: a batch file sets it for answergen.
   make_task 'BAI!' "1 2"
-  export ANSWERGEN_COMSPEC_LOG=$(winpath "$dir/commands")
-  printf '@set COMSPEC=%s\r\n@%s BAI!.PAS 1 1 .OUT ""\r\n' \
-    "$(winpath "$helper")" "$(winpath "$tool")" >"$dir/run.bat"
-  (cd "$work" && wine cmd /c "$(winpath "$dir/run.bat")" </dev/null >"$dir/out" 2>"$dir/err")
-  status=$?
+  run_logged BAI!.PAS 1 1 .OUT ""
   expect_status 0
   expect_file 'BAI!/Test01/BAI!.OUT' 3
-  expected='cmd /V:OFF /S /C "fpc  BAI!.PAS"
+  expect_commands 'cmd /V:OFF /S /C "fpc  BAI!.PAS"
 cmd /D /V:OFF /S /C "del BAI!\Test01\BAI!.OUT"
 cmd /D /V:OFF /S /C "copy BAI!\Test01\BAI!.INP BAI!.INP"
 cmd /D /V:OFF /S /C "move BAI!.OUT BAI!\Test01\BAI!.OUT"
 cmd /D /V:OFF /S /C "del BAI!.exe"
 cmd /D /V:OFF /S /C "del BAI!.o"
 cmd /D /V:OFF /S /C "del BAI!.INP"'
-  [ "$(grep '^cmd /' "$dir/commands")" = "$expected" ] ||
-    fail "command lines differ: $(cat "$dir/commands")"
   expect_clean 'BAI!'
   ;;
 alone-on-console)
