@@ -47,7 +47,7 @@ std::string RemoveTree(const std::wstring& path) {
 }  // namespace
 
 Win32Disk::~Win32Disk() {
-  if (lock_ != INVALID_HANDLE_VALUE) CloseHandle(lock_);
+  for (const auto& [name, lock] : locks_) CloseHandle(lock);
 }
 
 bool Win32Disk::SameName(const std::string& a, const std::string& b) const {
@@ -229,14 +229,19 @@ bool Win32Disk::AppendBytes(const std::string& file, const std::string& bytes) {
 
 // A hidden file of the problem's name, open without sharing and deleted when
 // it closes, however the tool ends; names are compared ignoring case here
-// anyway.
+// anyway. A lock this disk holds already is taken again at once.
 LockResult Win32Disk::TryLock(const std::string& problem, const std::string&,
                               std::string* error) {
-  lock_ = CreateFileW(
+  for (const auto& [name, lock] : locks_)
+    if (SameName(name, problem)) return LockResult::kTaken;
+  const HANDLE lock = CreateFileW(
       Widen(LockFile(problem)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
       0, nullptr, OPEN_ALWAYS,
       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (lock_ != INVALID_HANDLE_VALUE) return LockResult::kTaken;
+  if (lock != INVALID_HANDLE_VALUE) {
+    locks_.emplace_back(problem, lock);
+    return LockResult::kTaken;
+  }
   const DWORD code = GetLastError();
   if (code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED)
     return LockResult::kBusy;

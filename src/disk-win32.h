@@ -5,10 +5,17 @@
 
 #include <windows.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "disk.h"
 
 class Win32Disk : public Disk {
  public:
+  Win32Disk() = default;
+  Win32Disk(const Win32Disk&) = delete;
+  Win32Disk& operator=(const Win32Disk&) = delete;
   ~Win32Disk() override;
 
   bool SameName(const std::string& a, const std::string& b) const override;
@@ -33,7 +40,8 @@ class Win32Disk : public Disk {
                      std::string* error) override;
 
  private:
-  HANDLE lock_ = INVALID_HANDLE_VALUE;
+  // The locks it holds, by their names.
+  std::vector<std::pair<std::string, HANDLE>> locks_;
 };
 
 #endif  // ANSWERGEN_DISK_WIN32_H_

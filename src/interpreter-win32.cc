@@ -130,3 +130,21 @@ std::string MissingProgramHint(const std::string& program) {
   }
   return program + " is not on the PATH; an AutoRun may add it for cmd";
 }
+
+std::wstring FindOnPath(const std::wstring& file) {
+  for (const std::wstring& folder :
+       ListParts(Environment(L"PATH").value_or(L""))) {
+    const std::wstring path = folder + L"\\" + file;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      continue;
+    std::wstring full(MAX_PATH * 4, L'\0');
+    const DWORD length = GetFullPathNameW(
+        path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    if (length == 0 || length >= full.size()) continue;
+    full.resize(length);
+    return full;
+  }
+  return L"";
+}

@@ -38,4 +38,9 @@ std::string FolderProblem(const std::string& folder);
 /// extensions of PATHEXT; or "" where it would find one.
 std::string MissingProgramHint(const std::string& program);
 
+/// Returns the full path of the file (a name with its extension) in the
+/// first folder of the tool's PATH that holds it, or L"" where none does.
+/// Unlike cmd it never looks in the current folder first.
+std::wstring FindOnPath(const std::wstring& file);
+
 #endif  // ANSWERGEN_INTERPRETER_WIN32_H_

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "interpreter-win32.h"
 #include "unicode-win32.h"
@@ -212,7 +213,7 @@ std::optional<int> Win32Processes::Start(int id, const Command& command) {
   const Invocation cmd = Interpret(command.text);
   DWORD code = 0;
   const std::string error = Launch(id, cmd.file, cmd.line, L"", command.streams,
-                                   command.console, false, &code);
+                                   command.console, false, 0, &code);
   if (error.empty()) return std::nullopt;
   ReportTo(command.streams.error,
            "cmd (" + Narrow(cmd.file) + ") cannot be started: " + error);
@@ -221,15 +222,16 @@ std::optional<int> Win32Processes::Start(int id, const Command& command) {
 
 // The solution starts directly, never through cmd.
 std::optional<int> Win32Processes::Start(int id, const Solution& solution) {
+  if (!solution.script.empty()) return StartScript(id, solution);
   const std::wstring path = FullPath(solution.name + ".exe");
   const std::wstring folder =
       solution.folder.empty() ? L"" : FullPath(solution.folder);
   std::string error = "the path is too long";
   DWORD code = ERROR_FILENAME_EXCED_RANGE;
   if (!path.empty() && (solution.folder.empty() || !folder.empty())) {
-    error =
-        Launch(id, path, L"\"" + Widen(solution.name + ".exe") + L"\"", folder,
-               solution.streams, solution.console, solution.relayed, &code);
+    error = Launch(id, path, L"\"" + Widen(solution.name + ".exe") + L"\"",
+                   folder, solution.streams, solution.console, solution.relayed,
+                   solution.memory_limit, &code);
     if (error.empty()) return std::nullopt;
   }
   ReportTo(solution.streams.error,
@@ -237,11 +239,48 @@ std::optional<int> Win32Processes::Start(int id, const Solution& solution) {
   return NotFound(code) ? kStatusNotFound : kStatusCannotRun;
 }
 
+// "PY" -3 OPTIONS [-c "CHECK"] "SCRIPT", the launcher py where it is on the
+// PATH, else "PYTHON" OPTIONS ...; the script by its full path, so that it
+// is reached from the solution's folder too. The check is never limited.
+std::optional<int> Win32Processes::StartScript(int id,
+                                               const Solution& solution) {
+  std::wstring python = FindOnPath(L"py.exe");
+  const bool launcher = !python.empty();
+  if (!launcher) python = FindOnPath(L"python.exe");
+  if (python.empty()) {
+    ReportTo(solution.streams.error,
+             "neither py nor python is on the PATH; install Python from "
+             "python.org");
+    return kStatusNotFound;
+  }
+  const std::wstring script = FullPath(solution.script);
+  const std::wstring folder =
+      solution.folder.empty() ? L"" : FullPath(solution.folder);
+  std::string error = "the path is too long";
+  DWORD code = ERROR_FILENAME_EXCED_RANGE;
+  if (!script.empty() && (solution.folder.empty() || !folder.empty())) {
+    std::wstring line = L"\"" + python + L"\"";
+    if (launcher) line += L" -3";
+    if (!solution.options.empty()) line += L" " + Widen(solution.options);
+    if (!solution.check.empty())
+      line += L" -c \"" + Widen(solution.check) + L"\"";
+    line += L" \"" + script + L"\"";
+    error = Launch(id, python, line, folder, solution.streams, solution.console,
+                   solution.relayed,
+                   solution.check.empty() ? solution.memory_limit : 0, &code);
+    if (error.empty()) return std::nullopt;
+  }
+  ReportTo(solution.streams.error,
+           "'" + Narrow(python) + "' cannot be started: " + error);
+  return NotFound(code) ? kStatusNotFound : kStatusCannotRun;
+}
+
 std::string Win32Processes::Launch(int id, const std::wstring& file,
                                    std::wstring line,
                                    const std::wstring& folder,
                                    const Streams& streams, ConsoleUse console,
-                                   bool relayed, DWORD* code) {
+                                   bool relayed, std::int64_t memory_limit,
+                                   DWORD* code) {
   Program program;
   program.apart = console == ConsoleUse::kApart;
   // Where its pipes cannot be made, it writes to the files of its streams.
@@ -288,7 +327,7 @@ std::string Win32Processes::Launch(int id, const std::wstring& file,
       return LastErrorText();
   }
   program.process = started.hProcess;
-  program.job = NewJob(id, streams.error);
+  program.job = NewJob(id, streams.error, memory_limit);
   if (program.job && !calls_.assign_to_job(program.job, started.hProcess)) {
     const std::string why = LastErrorText();
     CloseHandle(program.job);
@@ -363,13 +402,23 @@ void Win32Processes::Read(Pipe& pipe) {
   if (pipe.let_go) CancelIoEx(pipe.read, &pipe.overlapped);
 }
 
-HANDLE Win32Processes::NewJob(int id, const std::string& error_stream) {
+// A memory limit is on the memory each of its processes commits; one past
+// what the system can count is as good as none.
+HANDLE Win32Processes::NewJob(int id, const std::string& error_stream,
+                              std::int64_t memory_limit) {
   HANDLE job = calls_.create_job(nullptr, nullptr);
   bool made = job != nullptr;
   if (made) {
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
     limits.BasicLimitInformation.LimitFlags =
         JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    constexpr std::int64_t kMost = static_cast<std::int64_t>(SIZE_MAX >> 20);
+    if (memory_limit > 0) {
+      limits.BasicLimitInformation.LimitFlags |=
+          JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+      limits.ProcessMemoryLimit =
+          static_cast<SIZE_T>(std::min(memory_limit, kMost)) << 20;
+    }
     JOBOBJECT_ASSOCIATE_COMPLETION_PORT port = {
         reinterpret_cast<void*>(static_cast<ULONG_PTR>(id)), port_};
     made = calls_.set_job_information(job, JobObjectExtendedLimitInformation,
@@ -485,6 +534,8 @@ bool Win32Processes::Note(DWORD message, ULONG_PTR key) {
     if (program.job && !program.empty) TerminateJobObject(program.job, 0);
   } else if (message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) {
     program.empty = true;
+  } else if (message == JOB_OBJECT_MSG_PROCESS_MEMORY_LIMIT) {
+    program.out_of_memory = true;
   }
   return false;
 }
@@ -537,7 +588,7 @@ void Win32Processes::TakeThoseDone(std::vector<Exit>* exits) {
 Exit Win32Processes::Take(std::map<int, Program>::iterator found) {
   const int id = found->first;
   Program& program = found->second;
-  Exit exit = {id, 0, program.ended, 0, 0};
+  Exit exit = {id, 0, program.ended, 0, 0, program.out_of_memory};
   DWORD status = 0;
   GetExitCodeProcess(program.process, &status);
   exit.status = static_cast<int>(status);

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -73,20 +74,25 @@ class Win32Processes : public Processes {
     HANDLE wait = nullptr;  // the wait that posts the main process's end
     bool apart = false;
     bool restores_console = false;
-    bool main_ended = false;  // its main process has ended
-    bool empty = false;       // no process of its job is left
+    bool main_ended = false;     // its main process has ended
+    bool empty = false;          // no process of its job is left
+    bool out_of_memory = false;  // a process of it reached its memory limit
     double ended = 0;
     // Its standard output's and standard error's, where it is relayed.
     std::unique_ptr<Pipe> pipes[2];
   };
 
+  // Starts a solution's Python script with the interpreter on the PATH.
+  std::optional<int> StartScript(int id, const Solution& solution);
   // Starts program `id` in the folder (L"" for the working folder), its
   // streams to pipes where it is relayed and they can be made, else to
-  // `streams`. Returns "" when it runs, or why it could not start with its
+  // `streams`, each of its processes under the memory limit (MiB, 0 for
+  // none). Returns "" when it runs, or why it could not start with its
   // error code in *code.
   std::string Launch(int id, const std::wstring& file, std::wstring line,
                      const std::wstring& folder, const Streams& streams,
-                     ConsoleUse console, bool relayed, DWORD* code);
+                     ConsoleUse console, bool relayed,
+                     std::int64_t memory_limit, DWORD* code);
   // Makes a pipe for a program's standard error, or its output, and puts
   // its write end, which the program inherits, in *write. Returns its read
   // end, which reports to the port, or nothing where the system gives none.
@@ -98,9 +104,11 @@ class Win32Processes : public Processes {
   bool NoteNext(DWORD timeout, bool* stop);
   // Notes that a read of a pipe is done, with what it brought.
   void NoteRead(OVERLAPPED* overlapped, DWORD bytes, bool done);
-  // A job that ends its processes when it closes and reports to the port,
-  // or nullptr (saying so once) where the system gives none.
-  HANDLE NewJob(int id, const std::string& error_stream);
+  // A job that ends its processes when it closes, holds each to the memory
+  // limit (MiB, 0 for none) and reports to the port, or nullptr (saying so
+  // once) where the system gives none.
+  HANDLE NewJob(int id, const std::string& error_stream,
+                std::int64_t memory_limit);
   // Notes what a message of the port says. Returns whether it was a stop.
   bool Note(DWORD message, ULONG_PTR key);
   // Notes, by asking, the ends whose messages have not come.

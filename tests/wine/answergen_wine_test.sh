@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# answergen.exe under wine, with wine's own cmd (del, copy, move) and a
-# stand-in fpc.bat that puts a prebuilt solution in place as P.exe.
-# Usage: answergen_wine_test.sh CASE ANSWERGEN_EXE SOLUTION_EXE PREFIX [HELPER_EXE]
+# answergen.exe under wine, with wine's own cmd (del, copy, move) and
+# stand-ins fpc.bat and g++.bat that put a prebuilt solution in place as
+# P.exe.
+# Usage: answergen_wine_test.sh CASE ANSWERGEN_EXE SOLUTION_EXE PREFIX [HELPER_EXE [PYTHON_EXE]]
 #   CASE is prefix (make the wine prefix) or one of the cases below;
 #   HELPER_EXE is a stand-in for cmd that logs its command lines, or, for
-#   the case program, a test program to run in an empty folder.
+#   the case program, a test program to run in an empty folder; PYTHON_EXE
+#   a stand-in Python interpreter that logs its command lines.
 set -u
 case_name=$1
 tool=$2
 solution=$3
 export WINEPREFIX=$4
 helper=${5:-}
+python=${6:-}
 export WINEDEBUG=-all
 export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,6 +34,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/bin"
 cp "$here/fpc.bat" "$dir/bin/fpc.bat"
+cp "$here/g++.bat" "$dir/bin/g++.bat"
 export WINEPATH=$(winpath "$dir/bin")
 export ANSWERGEN_SOLUTION=$(winpath "$solution")
 work=$dir/work
@@ -44,9 +48,14 @@ expect_file() {  # expect_file PATH CONTENT (line ends CRLF or LF)
 }
 expect_none() { [ ! -e "$work/$1" ] || fail "$1 should not be there"; }
 expect_status() { [ "$status" = "$1" ] || fail "exit status $status, not $1; stderr: $(cat "$dir/err")"; }
-expect_clean() {  # the working folder holds only the source and the task
-  local left
-  left=$(cd "$work" && ls -A | grep -v -x -F -e "$1.PAS" -e "$1")
+expect_clean() {  # expect_clean PROBLEM [SOURCE...]: the working folder holds
+  # only the task folder and the sources (PROBLEM.PAS where none is named)
+  local problem=$1 left source
+  shift
+  [ $# -gt 0 ] || set -- "$problem.PAS"
+  local kept=(-e "$problem")
+  for source in "$@"; do kept+=(-e "$source"); done
+  left=$(cd "$work" && ls -A | grep -v -x -F "${kept[@]}")
   [ -z "$left" ] || fail "working files left: $left"
 }
 # make_task PROBLEM INPUT...: tests 1.. with these inputs ("" for none).
@@ -66,6 +75,23 @@ run() {  # run ARG...: answergen.exe in the working folder
   (cd "$work" && wine "$tool" "$@" </dev/null >"$dir/out" 2>"$dir/err")
   status=$?
   tr -d '\r' <"$dir/out" >"$dir/out.lf"
+}
+run_logged() {  # run_logged ARG...: as run, with a COMSPEC that logs cmd's
+  # command lines to $dir/commands (wine sets COMSPEC itself: a batch file
+  # sets it for answergen)
+  export ANSWERGEN_COMSPEC_LOG=$(winpath "$dir/commands")
+  rm -f "$dir/commands"
+  local line arg
+  line="@$(winpath "$tool")"
+  for arg in "$@"; do line+=" \"$arg\""; done
+  printf '@set COMSPEC=%s\r\n%s\r\n' "$(winpath "$helper")" "$line" >"$dir/run.bat"
+  (cd "$work" && wine cmd /c "$(winpath "$dir/run.bat")" </dev/null >"$dir/out" 2>"$dir/err")
+  status=$?
+  tr -d '\r' <"$dir/out" >"$dir/out.lf"
+}
+expect_commands() {  # expect_commands LINES: cmd's command lines, exactly
+  [ "$(grep '^cmd /' "$dir/commands" | tr -d '\r')" = "$1" ] ||
+    fail "command lines differ: $(cat "$dir/commands")"
 }
 snapshot() { (cd "$work" && find . -type f | sort | xargs -d '\n' md5sum); }
 
@@ -164,7 +190,7 @@ refused-names)
   for args in 'SUM.PAS|.INP.' 'SUM.PAS|.INP ' 'SUM.PAS|\..\SUM.INP' \
       'SUM.PAS|\..\..\Test03\SUM.OUT' '..\SUM.PAS|.OUT' 'C:SUM.PAS|.OUT' \
       'SUM\Test03\SUM.INP|.OUT' 'NUL.PAS|.OUT' 'com1.PAS|.OUT' '-O2.PAS|.OUT' \
-      'SUM.PP|.OUT' 'SUM.exe|.OUT' "$(printf 'A%.0s' $(seq 236)).PAS|.OUT"; do
+      'SUM.JAVA|.OUT' 'SUM.exe|.OUT' "$(printf 'A%.0s' $(seq 236)).PAS|.OUT"; do
     run "${args%|*}" 2 1 "${args#*|}" ""
     [ "$status" = 2 ] || fail "[$args] exit status $status, not 2"
     [ ! -s "$dir/out" ] || fail "[$args] standard output: $(cat "$dir/out")"
@@ -202,24 +228,17 @@ command-lines)
   # cmd gets each text as cmd /V:OFF /S /C "text", so that a user's delayed
   # expansion cannot eat the ! in a name; del, copy and move with /D, so
   # that no AutoRun runs before them (wine has none: the line shows it).
-  # Wine sets COMSPEC itself: a batch file sets it for answergen.
   make_task 'BAI!' "1 2"
-  export ANSWERGEN_COMSPEC_LOG=$(winpath "$dir/commands")
-  printf '@set COMSPEC=%s\r\n@%s BAI!.PAS 1 1 .OUT ""\r\n' \
-    "$(winpath "$helper")" "$(winpath "$tool")" >"$dir/run.bat"
-  (cd "$work" && wine cmd /c "$(winpath "$dir/run.bat")" </dev/null >"$dir/out" 2>"$dir/err")
-  status=$?
+  run_logged BAI!.PAS 1 1 .OUT ""
   expect_status 0
   expect_file 'BAI!/Test01/BAI!.OUT' 3
-  expected='cmd /V:OFF /S /C "fpc  BAI!.PAS"
+  expect_commands 'cmd /V:OFF /S /C "fpc  BAI!.PAS"
 cmd /D /V:OFF /S /C "del BAI!\Test01\BAI!.OUT"
 cmd /D /V:OFF /S /C "copy BAI!\Test01\BAI!.INP BAI!.INP"
 cmd /D /V:OFF /S /C "move BAI!.OUT BAI!\Test01\BAI!.OUT"
 cmd /D /V:OFF /S /C "del BAI!.exe"
 cmd /D /V:OFF /S /C "del BAI!.o"
 cmd /D /V:OFF /S /C "del BAI!.INP"'
-  [ "$(grep '^cmd /' "$dir/commands")" = "$expected" ] ||
-    fail "command lines differ: $(cat "$dir/commands")"
   expect_clean 'BAI!'
   ;;
 alone-on-console)
@@ -546,6 +565,110 @@ no-fpc)
   expect_status 1
   grep -q 'not on the PATH' "$dir/err" && fail "a hint with fpc on the PATH: $(cat "$dir/err")"
   expect_clean SUM
+  ;;
+cpp-compile)
+  # g++ is given the program to make, the source as C++ and the options
+  # after -x none; it makes no object file, and none is deleted.
+  make_task SUM "1 2"
+  printf 'int main() {}\n' >"$work/SUM.CPP"
+  run_logged SUM.CPP 1 1 .OUT "-O2"
+  expect_status 0
+  expect_file SUM/Test01/SUM.OUT 3
+  expect_commands 'cmd /V:OFF /S /C "g++ -o SUM.exe -x c++ SUM.CPP -x none -O2"
+cmd /D /V:OFF /S /C "del SUM\Test01\SUM.OUT"
+cmd /D /V:OFF /S /C "copy SUM\Test01\SUM.INP SUM.INP"
+cmd /D /V:OFF /S /C "move SUM.OUT SUM\Test01\SUM.OUT"
+cmd /D /V:OFF /S /C "del SUM.exe"
+cmd /D /V:OFF /S /C "del SUM.INP"'
+  expect_clean SUM SUM.PAS SUM.CPP
+  ;;
+task-name)
+  # --task SUM with SUM_REF.CPP: the program SUM_REF.exe works on SUM's
+  # files and fills SUM's tests, and goes at the end; the sources stay.
+  make_task SUM "1 2" "3 4"
+  printf 'int main() {}\n' >"$work/SUM_REF.CPP"
+  export ANSWERGEN_PROBLEM=SUM
+  run_logged --task SUM SUM_REF.CPP 2 1 .OUT ""
+  expect_status 0
+  expect_file SUM/Test01/SUM.OUT 3
+  expect_file SUM/Test02/SUM.OUT 7
+  expect_commands 'cmd /V:OFF /S /C "g++ -o SUM_REF.exe -x c++ SUM_REF.CPP -x none "
+cmd /D /V:OFF /S /C "del SUM\Test01\SUM.OUT"
+cmd /D /V:OFF /S /C "copy SUM\Test01\SUM.INP SUM.INP"
+cmd /D /V:OFF /S /C "move SUM.OUT SUM\Test01\SUM.OUT"
+cmd /D /V:OFF /S /C "del SUM\Test02\SUM.OUT"
+cmd /D /V:OFF /S /C "copy SUM\Test02\SUM.INP SUM.INP"
+cmd /D /V:OFF /S /C "move SUM.OUT SUM\Test02\SUM.OUT"
+cmd /D /V:OFF /S /C "del SUM_REF.exe"
+cmd /D /V:OFF /S /C "del SUM.INP"'
+  expect_clean SUM SUM.PAS SUM_REF.CPP
+  ;;
+python-launcher)
+  # A Python source is checked and run by the interpreter on the PATH,
+  # started directly, never through cmd: the py launcher with -3, else
+  # python; the options after it, and the script by its full path, which
+  # reaches it from a solution's private folder under -j too.
+  make_task SUM "1 2" "3 4"
+  printf 'a, b = map(int, open("SUM.INP").read().split())\nprint(a + b, file=open("SUM.OUT", "w"))\n' >"$work/SUM.PY"
+  export FAKE_PYTHON_LOG=$(winpath "$dir/python.log")
+  script=$(winpath "$work/SUM.PY")
+  check="-c \"import sys;sys.tracebacklimit=0;n=sys.argv[1];compile(open(n,'rb').read(),n,'exec')\""
+  cp "$python" "$dir/bin/py.exe"
+  interpreter="\"$(winpath "$dir/bin/py.exe")\" -3 -B -X utf8"
+  for jobs in 1 2; do
+    rm -f "$dir/python.log" "$work"/SUM/*/SUM.OUT
+    run_logged -j "$jobs" SUM.PY 2 1 .OUT "-X utf8"
+    expect_status 0
+    expect_file SUM/Test01/SUM.OUT 3
+    expect_file SUM/Test02/SUM.OUT 7
+    [ "$(tr -d '\r' <"$dir/python.log")" = "$interpreter $check \"$script\"
+$interpreter \"$script\"
+$interpreter \"$script\"" ] || fail "[-j $jobs] the interpreter's command lines differ: $(cat "$dir/python.log")"
+    grep -q -i -F -e 'SUM.PY' -e 'py.exe' "$dir/commands" &&
+      fail "[-j $jobs] cmd was given the script: $(cat "$dir/commands")"
+    # (Without -j cmd has the del, copy and move alone, and no program to
+    # delete.)
+    [ "$jobs" = 1 ] && expect_commands 'cmd /D /V:OFF /S /C "del SUM\Test01\SUM.OUT"
+cmd /D /V:OFF /S /C "copy SUM\Test01\SUM.INP SUM.INP"
+cmd /D /V:OFF /S /C "move SUM.OUT SUM\Test01\SUM.OUT"
+cmd /D /V:OFF /S /C "del SUM\Test02\SUM.OUT"
+cmd /D /V:OFF /S /C "copy SUM\Test02\SUM.INP SUM.INP"
+cmd /D /V:OFF /S /C "move SUM.OUT SUM\Test02\SUM.OUT"
+cmd /D /V:OFF /S /C "del SUM.INP"'
+    expect_clean SUM SUM.PAS SUM.PY
+  done
+  # Without py, python, and no -3.
+  rm "$dir/bin/py.exe" "$dir/python.log"
+  cp "$python" "$dir/bin/python.exe"
+  interpreter="\"$(winpath "$dir/bin/python.exe")\" -B"
+  run SUM.PY 2 1 .OUT ""
+  expect_status 0
+  [ "$(tr -d '\r' <"$dir/python.log")" = "$interpreter $check \"$script\"
+$interpreter \"$script\"
+$interpreter \"$script\"" ] || fail "[python] the interpreter's command lines differ: $(cat "$dir/python.log")"
+  expect_clean SUM SUM.PAS SUM.PY
+  # With neither, or where the check fails, no test is touched.
+  printf 'old\n' >"$work/SUM/Test01/SUM.OUT"
+  before=$(snapshot)
+  rm "$dir/bin/python.exe"
+  run SUM.PY 2 1 .OUT ""
+  expect_status 1
+  tr -d '\r' <"$dir/err" >"$dir/err.lf"
+  grep -q -x -F 'neither py nor python is on the PATH; install Python from python.org' "$dir/err.lf" &&
+    grep -q -x -F 'answergen: no Python interpreter is on the PATH; no test was touched' "$dir/err.lf" ||
+    fail "[neither] not the lines that say so: $(cat "$dir/err")"
+  [ "$(snapshot)" = "$before" ] || fail "[neither] the task changed"
+  expect_clean SUM SUM.PAS SUM.PY
+  cp "$python" "$dir/bin/py.exe"
+  FAKE_PYTHON_FAIL=1 run SUM.PY 2 1 .OUT ""
+  expect_status 1
+  tr -d '\r' <"$dir/err" >"$dir/err.lf"
+  grep -q -x -F 'SyntaxError: invalid syntax' "$dir/err.lf" &&
+    grep -q -x 'answergen: the syntax check of SUM\.PY failed (status 1); no test was touched' "$dir/err.lf" ||
+    fail "[failed check] not the lines that say so: $(cat "$dir/err")"
+  grep -q "Thuc hien" "$dir/out.lf" && fail "[failed check] a test was processed"
+  [ "$(snapshot)" = "$before" ] || fail "[failed check] the task changed"
+  expect_clean SUM SUM.PAS SUM.PY
   ;;
 program)
   # A test program of its own (of the processes, of cmd's side), run in an

@@ -8,10 +8,15 @@
 // solution (this program, copied under another name, plays it): what it
 // writes comes whole and before its end, or goes to its files where no pipe
 // can be made; without a job, a process it left holding its pipes does not
-// hold up its end. Run in an empty folder; ends with 1 on a failure.
+// hold up its end. And the memory limit: a solution's job (its script's
+// too) holds each process to it, a command's and the syntax check's none,
+// and the job's notice that a process reached it marks the solution out of
+// memory. Run in an empty folder; ends with 1 on a failure.
 #include <stdio.h>
 
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -344,6 +349,121 @@ int RelayedSolutions() {
   return failures;
 }
 
+// What the run set on the jobs it made, by a stand-in for
+// SetInformationJobObject that passes each call on.
+struct JobSet {
+  JOBOBJECTINFOCLASS what;
+  DWORD flags = 0;        // of the limits
+  SIZE_T memory = 0;      // the limit on a process's memory
+  HANDLE port = nullptr;  // that it reports to
+  ULONG_PTR key = 0;      // that its messages come with
+};
+std::vector<JobSet> g_jobs_set;
+
+BOOL WINAPI RecordedJobInformation(HANDLE job, JOBOBJECTINFOCLASS what,
+                                   LPVOID information, DWORD size) {
+  JobSet set = {what};
+  if (what == JobObjectExtendedLimitInformation) {
+    const auto* limits =
+        static_cast<const JOBOBJECT_EXTENDED_LIMIT_INFORMATION*>(information);
+    set.flags = limits->BasicLimitInformation.LimitFlags;
+    set.memory = limits->ProcessMemoryLimit;
+  } else if (what == JobObjectAssociateCompletionPortInformation) {
+    const auto* port =
+        static_cast<const JOBOBJECT_ASSOCIATE_COMPLETION_PORT*>(information);
+    set.port = port->CompletionPort;
+    set.key = reinterpret_cast<ULONG_PTR>(port->CompletionKey);
+  }
+  g_jobs_set.push_back(set);
+  return SetInformationJobObject(job, what, information, size);
+}
+
+// The program that ends at once with status 0: this one as quick.exe, and
+// as py.exe, the Python launcher on the PATH, which ends so whatever its
+// script.
+int MemoryLimits() {
+  int failures = 0;
+  CopyFileW(OwnPath().c_str(), L"quick.exe", FALSE);
+  CreateDirectoryW(L"bin", nullptr);
+  CopyFileW(OwnPath().c_str(), L"bin\\py.exe", FALSE);
+  wchar_t bin[MAX_PATH];
+  GetFullPathNameW(L"bin", MAX_PATH, bin, nullptr);
+  const DWORD path_size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+  std::wstring path(path_size, L'\0');
+  path.resize(GetEnvironmentVariableW(L"PATH", &path[0], path_size));
+  SetEnvironmentVariableW(L"PATH", bin);
+  Win32Calls calls;
+  calls.set_job_information = RecordedJobInformation;
+  enum Kind { kSolution, kScript, kCheck, kCommand };
+  const SIZE_T k64MiB = SIZE_T{64} << 20;
+  const struct {
+    const char* what;
+    Kind kind;
+    std::int64_t memory_limit;
+    bool told;     // the port gets the job's notice that it reached its limit
+    SIZE_T limit;  // that its job sets, 0 for none
+  } cases[] = {
+      {"a solution under 64 MiB, told", kSolution, 64, true, k64MiB},
+      {"a solution under 64 MiB, not told", kSolution, 64, false, k64MiB},
+      {"a script under 64 MiB, told", kScript, 64, true, k64MiB},
+      {"a solution without a limit", kSolution, 0, false, 0},
+      {"the syntax check", kCheck, 64, false, 0},
+      {"a command", kCommand, 64, false, 0},
+  };
+  for (const auto& c : cases) {
+    g_jobs_set.clear();
+    Win32Processes processes(calls);
+    const std::unique_ptr<SubprocessSet> programs = NewSubprocessSet(processes);
+    Solution solution;
+    solution.name = "quick";
+    solution.console = ConsoleUse::kApart;
+    solution.memory_limit = c.memory_limit;
+    if (c.kind != kSolution) {
+      solution.script = "quick.py";
+      solution.options = "-B";
+    }
+    if (c.kind == kCheck) solution.check = "print(1)";
+    Command command;
+    command.text = "exit 0";
+    const int id =
+        c.kind == kCommand ? programs->Add(command) : programs->Add(solution);
+    const JobSet* limits = nullptr;
+    const JobSet* port = nullptr;
+    for (const JobSet& set : g_jobs_set) {
+      if (set.what == JobObjectExtendedLimitInformation) limits = &set;
+      if (set.what == JobObjectAssociateCompletionPortInformation) port = &set;
+    }
+    if (c.told && port)
+      PostQueuedCompletionStatus(
+          port->port, JOB_OBJECT_MSG_PROCESS_MEMORY_LIMIT, port->key, nullptr);
+    std::optional<Outcome> outcome;
+    while (!outcome) {
+      while (const std::optional<Finished> finished = programs->NextFinished())
+        if (finished->id == id) outcome = finished->outcome;
+      if (!outcome) programs->DoWork();
+    }
+    const DWORD kLimited =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    const DWORD expected =
+        c.limit ? kLimited : JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!limits || !port || limits->flags != expected ||
+        limits->memory != c.limit || outcome->status != 0 ||
+        outcome->out_of_memory != c.told) {
+      printf("FAIL [%s]: limits %s, flags 0x%lx, %zu bytes; status %d, %s\n",
+             c.what, limits && port ? "set" : "not set",
+             limits ? limits->flags : 0, limits ? limits->memory : 0,
+             outcome->status,
+             outcome->out_of_memory ? "out of memory" : "not out of memory");
+      ++failures;
+    }
+  }
+  SetEnvironmentVariableW(L"PATH", path.c_str());
+  DeleteFileW(L"quick.exe");
+  DeleteFileW(L"bin\\py.exe");
+  RemoveDirectoryW(L"bin");
+  return failures;
+}
+
 }  // namespace
 
 // Fails the first start of each two with ERROR_INTERNAL_ERROR.
@@ -369,8 +489,9 @@ int wmain(int argc, wchar_t**) {
   if (self == L"writer.exe") return Writer();
   if (self == L"holder.exe") return argc > 1 ? Linger() : Holder();
   if (self == L"sleeper.exe") return Sleeper();
+  if (self == L"quick.exe" || self == L"py.exe") return 0;
   int failures = ConsoleEventsStopTheRun() + ClosedConsoleWaitsForTheRunsEnd() +
-                 RelayedSolutions();
+                 RelayedSolutions() + MemoryLimits();
   {
     Win32Calls calls;
     calls.create_process = StartOnSecondTry;
@@ -434,6 +555,7 @@ int wmain(int argc, wchar_t**) {
   if (failures == 0)
     printf(
         "ok: a run without job objects goes on; a closed console stops it; "
-        "a relayed solution's output comes whole before its end\n");
+        "a relayed solution's output comes whole before its end; a "
+        "solution's job holds it to its memory limit\n");
   return failures == 0 ? 0 : 1;
 }

@@ -1,8 +1,9 @@
 // A stand-in solution for the Windows tests: started as P.exe, it reads
-// "a b" from P.INP and writes a + b to P.OUT. An a of -1 writes a partial
-// answer and ends with status 3; -2 crashes (0xC0000005); -3 makes the file
-// "started" and never ends; -4 answers b and leaves a child that writes
-// "forked" to P.OUT 150 ms after it ended; -5 writes a partial answer,
+// "a b" from P.INP and writes a + b to P.OUT (P is ANSWERGEN_PROBLEM where
+// that is set, for a program named otherwise than its task). An a of -1 writes
+// a partial answer and ends with status 3; -2 crashes (0xC0000005); -3 makes
+// the file "started" and never ends; -4 answers b and leaves a child that
+// writes "forked" to P.OUT 150 ms after it ended; -5 writes a partial answer,
 // makes it read-only and ends with status 3; -6 prints "waiting for go" on
 // standard output and makes the file "started", then once a file "go" is
 // in its folder prints "got go", and once a file "end" is there answers b
@@ -32,6 +33,11 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring problem(path, length);
   problem = problem.substr(problem.find_last_of(L"\\/") + 1);
   problem = problem.substr(0, problem.size() - 4);  // less ".exe"
+  wchar_t task[MAX_PATH];
+  const DWORD task_length =
+      GetEnvironmentVariableW(L"ANSWERGEN_PROBLEM", task, MAX_PATH);
+  if (task_length > 0 && task_length < MAX_PATH)
+    problem.assign(task, task_length);
   if (argc > 1 && std::wstring(argv[1]) == L"late") {
     Sleep(150);
     FILE* late = _wfopen((problem + L".OUT").c_str(), L"w");

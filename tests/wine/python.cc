@@ -1,0 +1,56 @@
+// A stand-in Python interpreter for the Windows tests, installed as py.exe
+// or python.exe: appends its command line to the file named by
+// FAKE_PYTHON_LOG, one line. Given -c (the syntax check) it ends with 0, or
+// with FAKE_PYTHON_FAIL set prints a syntax error and ends with 1. Else it
+// plays the script, its last argument, NAME.PY, without reading it: it reads
+// "a b" from NAME.INP in its current folder and writes a + b to NAME.OUT.
+#include <stdio.h>
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+void Log(const wchar_t* line) {
+  wchar_t name[MAX_PATH * 2];
+  if (!GetEnvironmentVariableW(L"FAKE_PYTHON_LOG", name, MAX_PATH * 2)) return;
+  HANDLE log = CreateFileW(name, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                           OPEN_ALWAYS, 0, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, line, -1, &text[0], size, nullptr, nullptr);
+  text.back() = '\n';
+  DWORD written;
+  WriteFile(log, text.data(), static_cast<DWORD>(text.size()), &written,
+            nullptr);
+  CloseHandle(log);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  Log(GetCommandLineW());
+  for (int i = 1; i < argc; ++i) {
+    if (std::wstring(argv[i]) != L"-c") continue;
+    if (GetEnvironmentVariableW(L"FAKE_PYTHON_FAIL", nullptr, 0) == 0) return 0;
+    fprintf(stderr, "  File \"%ls\", line 1\nSyntaxError: invalid syntax\n",
+            argv[argc - 1]);
+    return 1;
+  }
+  if (argc < 2) return 2;
+  std::wstring problem = argv[argc - 1];
+  problem = problem.substr(problem.find_last_of(L"\\/") + 1);
+  problem = problem.substr(0, problem.rfind(L'.'));
+  FILE* in = _wfopen((problem + L".INP").c_str(), L"r");
+  if (!in) return 3;
+  long long a = 0, b = 0;
+  const int read = fscanf(in, "%lld %lld", &a, &b);
+  fclose(in);
+  if (read != 2) return 4;
+  FILE* out = _wfopen((problem + L".OUT").c_str(), L"w");
+  if (!out) return 5;
+  fprintf(out, "%lld\n", a + b);
+  fclose(out);
+  return 0;
+}
