@@ -219,8 +219,14 @@ void PosixProcesses::Relay::Close() {
     }
 }
 
-void PosixProcesses::Drain(int id, Relay& relay) {
-  std::string buffer(1 << 16, '\0');
+// A pipe whose writer is quick can be read for as long as it writes: but for
+// the rest of a program that has ended, one read of each pipe a time, so
+// that the run weighs each chunk before it takes more. A read that filled
+// its buffer may have left more, which brings no SIGIO of its own: the wait
+// comes back for it.
+void PosixProcesses::Drain(int id, Relay& relay, bool all) {
+  std::string buffer(kRelayRead, '\0');
+  relay.more = false;
   for (int k = 0; k < 2; ++k) {
     const int fd = relay.fds[k];
     if (fd < 0) continue;
@@ -230,6 +236,10 @@ void PosixProcesses::Drain(int id, Relay& relay) {
       if (n <= 0) break;
       chunks_.push_back(
           {id, k == 1, std::string(buffer, 0, static_cast<std::size_t>(n))});
+      if (!all) {
+        relay.more = relay.more || static_cast<std::size_t>(n) == buffer.size();
+        break;
+      }
     }
   }
 }
@@ -243,7 +253,7 @@ void PosixProcesses::Hold(int id, bool held) {
   }
   held_.erase(id);
   const auto found = relays_.find(id);
-  if (found != relays_.end()) Drain(id, found->second);
+  if (found != relays_.end()) Drain(id, found->second, false);
 }
 
 std::vector<Chunk> PosixProcesses::TakeOutput() {
@@ -261,13 +271,17 @@ std::vector<Exit> PosixProcesses::Wait(double until) {
   std::vector<Exit> exits;
   for (;;) {
     const double now = Now();
+    bool more = false;
+    for (const auto& [id, relay] : relays_)
+      more = more || (relay.more && !held_.count(id));
     const int signal =
-        signals_.Wait(exits.empty() && now < until ? until - now : 0);
-    if (signal == 0) return exits;
+        signals_.Wait(exits.empty() && now < until && !more ? until - now : 0);
+    if (signal == 0 && !more) return exits;
     if (signal == SIGTSTP) Pause();
-    if (signal == SIGIO) {
+    if (signal == SIGIO || signal == 0) {
       for (auto& [id, relay] : relays_)
-        if (!held_.count(id)) Drain(id, relay);
+        if (!held_.count(id) && (signal == SIGIO || relay.more))
+          Drain(id, relay, false);
       if (!chunks_.empty()) return exits;
       continue;
     }
@@ -335,7 +349,7 @@ void PosixProcesses::EndRelays(const std::vector<Exit>& exits) {
   for (const Exit& exit : exits) {
     const auto found = relays_.find(exit.id);
     if (found == relays_.end()) continue;
-    Drain(exit.id, found->second);
+    Drain(exit.id, found->second, true);
     found->second.Close();
     relays_.erase(found);
     held_.erase(exit.id);

@@ -54,8 +54,11 @@ class PosixProcesses : public Processes {
   // output's and its standard error's.
   struct Relay {
     int fds[2] = {-1, -1};
+    bool more = false;  // whether its last read may have left bytes waiting
     void Close();
   };
+  // How much of a pipe one read takes: as much as the pipe holds.
+  static constexpr std::size_t kRelayRead = 1 << 16;
 
   // What a solution's launch sets apart from a command's.
   struct Limits {
@@ -72,8 +75,9 @@ class PosixProcesses : public Processes {
   // Starts a solution's script with its interpreter. Returns as Start.
   std::optional<int> StartScript(int id, const Solution& solution,
                                  const Limits& limits);
-  // Reads what a relayed program wrote into the chunks, as far as it goes.
-  void Drain(int id, Relay& relay);
+  // Reads what a relayed program wrote into the chunks: all of it, or one
+  // read of each pipe.
+  void Drain(int id, Relay& relay, bool all);
   // Reads the rest of what the ended programs wrote, and closes their pipes.
   void EndRelays(const std::vector<Exit>& exits);
   // Takes the programs that have ended, with whatever they started.
