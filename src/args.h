@@ -52,4 +52,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
 CommandLine WithSourceName(const CommandLine& line, const std::string& source,
                            const NameRules& names);
 
+/// Returns the command line with another --task NAME, the same folder as
+/// the working folder writes its name, checked as the first was.
+CommandLine WithTaskName(const CommandLine& line, const std::string& task,
+                         const NameRules& names);
+
 #endif  // ANSWERGEN_ARGS_H_

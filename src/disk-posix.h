@@ -39,8 +39,8 @@ class PosixDisk : public Disk {
   bool AppendBytes(const std::string& file, const std::string& bytes) override {
     return Append(file, bytes);  // the tool's own lines are bytes as well
   }
-  LockResult TryLock(const std::string& problem, const std::string& source,
-                     std::string* error) override;
+  LockResult TryLock(const std::vector<std::string>& names,
+                     std::string* why) override;
 
   /// Returns whether the name is that of a file in a folder a solution runs
   /// in: the working folder, or one that MakeFolder made and that holds no
@@ -48,9 +48,9 @@ class PosixDisk : public Disk {
   bool InSolutionFolder(const std::string& name) const;
 
  private:
-  // The open files whose locks it tries or holds, by their paths.
+  // The sockets whose addresses are the locks it holds, by their names'
+  // folded forms.
   std::map<std::string, int> locks_;
-  std::set<int> taken_;  // those of them whose locks it holds
   std::set<std::string> made_;
   std::map<std::string, std::pair<dev_t, ino_t>> identities_;  // of made_
   int working_ = -1;         // the working folder, open

@@ -36,8 +36,8 @@ class Win32Disk : public Disk {
   std::uint64_t FreeSpace(const std::string& folder) override;
   bool Append(const std::string& file, const std::string& text) override;
   bool AppendBytes(const std::string& file, const std::string& bytes) override;
-  LockResult TryLock(const std::string& problem, const std::string& source,
-                     std::string* error) override;
+  LockResult TryLock(const std::vector<std::string>& names,
+                     std::string* why) override;
 
  private:
   // The locks it holds, by their names.

@@ -89,12 +89,14 @@ class Disk : public NameRules {
   virtual bool AppendBytes(const std::string& file,
                            const std::string& bytes) = 0;
 
-  /// Tries to take, for as long as the disk lives, the lock that keeps two
-  /// runs of one problem (names compared ignoring case) in this folder from
-  /// sharing its working files. Returns kTaken; kBusy while another run
-  /// holds it; kFailed, with the reason in *error, when it cannot be taken.
-  virtual LockResult TryLock(const std::string& problem,
-                             const std::string& source, std::string* error) = 0;
+  /// Tries to take, for as long as the disk lives, the locks of the names
+  /// (a task's, a program's: compared as the lookup compares names) that
+  /// keep two runs in this folder from sharing their working files: all of
+  /// them at once, or none, so that a run never holds one while it waits
+  /// for another. Returns kTaken; kBusy, with the name another run holds in
+  /// *why; kFailed, with the reason in *why, when they cannot be taken.
+  virtual LockResult TryLock(const std::vector<std::string>& names,
+                             std::string* why) = 0;
 };
 
 #endif  // ANSWERGEN_DISK_H_

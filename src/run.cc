@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ascii.h"
 #include "schedule.h"
 #include "texts.h"
 #include "times.h"
@@ -28,6 +27,13 @@ class Run {
     if (const std::string why = programs_.Unfit(); !why.empty()) {
       Refuse(why);
       return Refused();
+    }
+    if (job_.memory_limit > 0) {
+      const std::string why = programs_.MemoryLimitProblem(job_.memory_limit);
+      if (!why.empty()) {
+        Refuse(why);
+        return Refused();
+      }
     }
     if (!TakeLocks()) return Stopped() ? EndStopped() : Refused();
     if (!ReadTaskFolder() || !PathsFit() || !ClearWorkingFolder() ||
@@ -98,35 +104,25 @@ class Run {
   }
 
   // Another run of the same task here would share its working files, and
-  // another run of the same source its program: each is waited for, and a
-  // stop ends the wait. The locks are taken in one order, so that two runs
-  // that need both never wait for each other.
+  // another run of the same program its program: it is waited for, and a
+  // stop ends the wait. Both locks are taken at once or not at all, so that
+  // two runs that need both never wait for each other.
   bool TakeLocks() {
     std::vector<std::string> names = {job_.problem};
     if (!disk_.SameName(job_.program, job_.problem))
       names.push_back(job_.program);
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) {
-                return UpperAscii(a) < UpperAscii(b);
-              });
-    for (const std::string& name : names)
-      if (!TakeLock(name)) return false;
-    return true;
-  }
-
-  bool TakeLock(const std::string& name) {
-    std::string error;
-    LockResult result = disk_.TryLock(name, job_.source, &error);
+    std::string why;
+    LockResult result = disk_.TryLock(names, &why);
     if (result == LockResult::kBusy)
-      console_.WriteError("answergen: another run of " + name +
+      console_.WriteError("answergen: another run of " + why +
                           " works in this folder; waiting for it to end\n");
     while (result == LockResult::kBusy) {
       programs_.DoWork(kLockRetry);
       if (Stopped()) return false;
-      result = disk_.TryLock(name, job_.source, &error);
+      result = disk_.TryLock(names, &why);
     }
     if (result == LockResult::kTaken) return true;
-    Refuse(error);
+    Refuse(why);
     return false;
   }
 
@@ -311,7 +307,9 @@ class Run {
       Remove(made.remove, made.name);
       names.push_back(made.name);
     }
-    // With private folders the working folder had no input to remove.
+    // With private folders the working folder had no input to remove;
+    // what a solution wrote at its working names from there goes all the
+    // same.
     if (parallel_) {
       const std::string left = disk_.RemoveFolder(RunFolder(job_));
       if (!left.empty()) {
@@ -321,9 +319,9 @@ class Run {
       }
     } else {
       Remove(RemoveInputCommand(job_), WorkingInputFile(job_));
-      names.push_back(WorkingInputFile(job_));
-      names.push_back(OutputFile(job_));
     }
+    names.push_back(WorkingInputFile(job_));
+    names.push_back(OutputFile(job_));
     for (const std::string& name : names) {
       if (disk_.Remove(name)) continue;
       console_.WriteError("answergen: the working file " + name +
@@ -370,6 +368,11 @@ ExitStatus RunCommandLine(const std::vector<std::string>& args,
     // answer, as its folder writes it.
     const std::string source = disk.NameOnDisk(line.job.source);
     if (source != line.job.source) line = WithSourceName(line, source, disk);
+  }
+  if (line.request == Request::kRun && !line.job.task.empty()) {
+    // So does a task folder found only ignoring case.
+    const std::string task = disk.NameOnDisk(line.job.task);
+    if (task != line.job.task) line = WithTaskName(line, task, disk);
   }
   switch (line.request) {
     case Request::kHelp:

@@ -75,6 +75,20 @@ PosixProcesses::~PosixProcesses() {
   for (auto& [id, relay] : relays_) relay.Close();
 }
 
+// A hard limit on the tool's address space binds its programs too: raising
+// it for them, where the tool may, would undo what the one who set it
+// wanted, and where it may not, every solution would fail to start.
+std::string PosixProcesses::MemoryLimitProblem(std::int64_t mib) const {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_max == RLIM_INFINITY ||
+      static_cast<rlim_t>(mib) << 20 <= limit.rlim_max)
+    return "";
+  return "the memory limit of " + std::to_string(mib) +
+         " MiB is above the one answergen runs under, " +
+         std::to_string(limit.rlim_max >> 20) +
+         " MiB of address space (ulimit -v), which it does not raise";
+}
+
 std::optional<int> PosixProcesses::Start(int id, const Command& command) {
   Interpretation what = Interpret(command.text, command.streams.error, disk_);
   if (what.status) return what.status;

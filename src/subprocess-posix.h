@@ -27,6 +27,7 @@ class PosixProcesses : public Processes {
   ~PosixProcesses() override;
 
   std::string Unfit() const override { return unfit_; }
+  std::string MemoryLimitProblem(std::int64_t mib) const override;
   std::optional<int> Start(int id, const Command& command) override;
   std::optional<int> Start(int id, const Solution& solution) override;
   std::vector<Exit> Wait(double until) override;

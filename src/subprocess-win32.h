@@ -51,6 +51,8 @@ class Win32Processes : public Processes {
   ~Win32Processes() override;
 
   std::string Unfit() const override { return unfit_; }
+  // A job's limit is its own, whatever the tool's job holds it to.
+  std::string MemoryLimitProblem(std::int64_t) const override { return ""; }
   std::optional<int> Start(int id, const Command& command) override;
   std::optional<int> Start(int id, const Solution& solution) override;
   std::vector<Exit> Wait(double until) override;

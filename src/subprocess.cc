@@ -20,6 +20,10 @@ class SystemSubprocessSet : public SubprocessSet {
 
   std::string Unfit() const override { return processes_.Unfit(); }
 
+  std::string MemoryLimitProblem(std::int64_t mib) const override {
+    return processes_.MemoryLimitProblem(mib);
+  }
+
   int Add(const Command& command) override {
     const int id = next_id_++;
     const double started = processes_.Now();

@@ -101,6 +101,11 @@ class SubprocessSet {
   /// that can carry out commands in this folder), or "" when they can.
   virtual std::string Unfit() const = 0;
 
+  /// Returns why solutions cannot be held to a memory limit of this many
+  /// MiB here (the tool runs under a lower one that it may not raise), or
+  /// "" when they can.
+  virtual std::string MemoryLimitProblem(std::int64_t mib) const = 0;
+
   /// Starts a command text and returns its number at once. One that needs
   /// no program (a built-in) or cannot be started has finished already, its
   /// reason on its error stream and its status kStatusNotFound or
@@ -158,6 +163,11 @@ class Processes {
   /// the promise that nothing they start outlives them, by an interpreter
   /// that can carry out commands in this folder), or "" when they can.
   virtual std::string Unfit() const = 0;
+
+  /// Returns why solutions cannot be held to a memory limit of this many
+  /// MiB here (the tool runs under a lower one that it may not raise), or
+  /// "" when they can.
+  virtual std::string MemoryLimitProblem(std::int64_t mib) const = 0;
 
   /// Starts the command text as program `id`. Returns nothing while it
   /// runs; its status when it is done already (a built-in, or one that

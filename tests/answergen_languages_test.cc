@@ -1,6 +1,8 @@
 // answergen end to end in each language it compiles: the built tool, the
 // real fpc, gcc, g++ and python3, the bundled example and small tasks in a
 // temporary folder.
+#include <sys/resource.h>
+
 #include "task_fixture.h"
 
 namespace {
@@ -201,6 +203,13 @@ TEST_F(Languages, ASolutionNamedApartFillsItsTask) {
     EXPECT_EQ(Read("SUM/Test03/SUM.OUT"), "999999999993\n");
     EXPECT_EQ(WorkingFolder(), folder);
   }
+  // A task named in another case is its folder's, as the folder writes it.
+  const Result r =
+      Run({"--task", "sum", "SUM_REF.CPP", "3", "1", ".OUT", "-O2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Entries(dir_ / "SUM" / "Test01"),
+            (std::vector<std::string>{"SUM.INP", "SUM.OUT"}));
+  EXPECT_EQ(WorkingFolder(), folder);
 }
 
 // A script that imports a module beside it finds it from a private folder
@@ -223,6 +232,144 @@ TEST_F(Languages, AScriptImportsFromTheWorkingFolderAndLeavesNoBytecode) {
     EXPECT_EQ(WorkingFolder(),
               (std::vector<std::string>{"SUM", "SUM.PY", "sumlib.py"}));
   }
+  // From a private folder, what it writes at the working names of the
+  // working folder goes at the end too.
+  Write("SUM.PY",
+        "import os, sumlib\n"
+        "here = os.path.dirname(os.path.abspath(__file__))\n"
+        "for name in ('SUM.INP', 'SUM.OUT'):\n"
+        "    open(os.path.join(here, name), 'w').write('stray\\n')\n"
+        "a, b = map(int, open('SUM.INP').read().split())\n"
+        "open('SUM.OUT', 'w').write(str(sumlib.add(a, b)) + '\\n')\n");
+  const Result r = Run({"-j2", "SUM.PY", "4", "1", ".OUT", ""});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("SUM/Test04/SUM.OUT"), "14\n");
+  EXPECT_EQ(WorkingFolder(),
+            (std::vector<std::string>{"SUM", "SUM.PY", "sumlib.py"}));
+}
+
+// A solution in C, and in C++ too, for whatever task's input is in its
+// folder: it takes a while, then answers a + b.
+const char kAnyTask[] =
+    "#include <dirent.h>\n#include <stdio.h>\n#include <string.h>\n"
+    "#include <unistd.h>\n"
+    "int main(void) {\n"
+    "  char in[300] = \"\", out[300];\n"
+    "  DIR* d = opendir(\".\");\n"
+    "  struct dirent* e;\n"
+    "  usleep(300000);\n"
+    "  while ((e = readdir(d))) {\n"
+    "    size_t n = strlen(e->d_name);\n"
+    "    if (n > 4 && strcmp(e->d_name + n - 4, \".INP\") == 0)\n"
+    "      strcpy(in, e->d_name);\n"
+    "  }\n"
+    "  closedir(d);\n"
+    "  FILE* f = fopen(in, \"r\");\n"
+    "  int a = 0, b = 0;\n"
+    "  if (!f || fscanf(f, \"%d %d\", &a, &b) != 2) return 1;\n"
+    "  fclose(f);\n"
+    "  strcpy(out, in);\n"
+    "  strcpy(out + strlen(out) - 4, \".OUT\");\n"
+    "  f = fopen(out, \"w\");\n"
+    "  fprintf(f, \"%d\\n\", a + b);\n"
+    "  return fclose(f) != 0;\n"
+    "}\n";
+
+// Two runs whose programs share a name (X.exe, from X.C and from X.CPP)
+// share the program: the second waits for the first, whichever source and
+// task each has. Runs that need a busy program's lock and a task's never
+// hold one while they wait for the other, so they cannot wait for each
+// other for ever.
+TEST_F(Languages, RunsThatShareAProgramWaitAndNeverDeadlock) {
+  Write("X.C", kAnyTask);
+  Write("X.CPP", kAnyTask);
+  for (const char* task : {"A", "B", "X"})
+    for (int k = 1; k <= 3; ++k)
+      Write(std::string(task) + "/" + TestName(k) + "/" + task + ".INP",
+            std::to_string(k) + " 10\n");
+  Launch first_run, second_run;
+  first_run.tag = "1";
+  second_run.tag = "2";
+  const pid_t first =
+      Start({"--task", "A", "X.C", "3", "1", ".OUT", ""}, first_run);
+  usleep(500000);
+  const pid_t second =
+      Start({"--task", "B", "X.CPP", "3", "1", ".OUT", ""}, second_run);
+  const Result one = Finish(first), two = Finish(second);
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(two.status, 0) << two.err;
+  EXPECT_NE(two.err.find("answergen: another run of X works in this folder; "
+                         "waiting for it to end\n"),
+            std::string::npos)
+      << two.err;
+  for (const char* task : {"A", "B"})
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(
+          Read(std::string(task) + "/" + TestName(k) + "/" + task + ".OUT"),
+          std::to_string(k + 10) + "\n");
+  EXPECT_EQ(WorkingFolder(),
+            (std::vector<std::string>{"A", "B", "X", "X.C", "X.CPP"}));
+
+  // X's own run holds X; two runs of tasks without folders wait for it,
+  // each holding nothing meanwhile, and are refused once it is done.
+  Launch runs[3];
+  pid_t pids[3];
+  const std::vector<std::string> args[3] = {
+      {"X.C", "3", "1", ".OUT", ""},
+      {"--task", "NONE", "X.C", "1", "1", ".OUT", ""},
+      {"--task", "ZERO", "X.C", "1", "1", ".OUT", ""}};
+  for (int k = 0; k < 3; ++k) {
+    runs[k].tag = std::to_string(k);
+    pids[k] = Start(args[k], runs[k]);
+    if (k == 0) usleep(500000);
+  }
+  EXPECT_EQ(Finish(pids[0]).status, 0);
+  for (int k : {1, 2}) {
+    const Result r = Finish(pids[k]);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("there is no task folder"), std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(Read("X/Test03/X.OUT"), "13\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A memory limit above the hard limit answergen itself runs under is
+// refused before anything is touched: it is neither raised for the
+// solutions nor left to make each of them fail at its start.
+TEST_F(Languages, AMemoryLimitAboveTheToolsOwnIsRefused) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space "
+                  "than any limit";
+#endif
+#endif
+  CopyExample();
+  Write("SUM/Test01/SUM.OUT", "old\n");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    struct rlimit limit = {std::uint64_t{2} << 30, std::uint64_t{2} << 30};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    const Result r = Run({"-m", "4096", "SUM.PAS", "3", "1", ".OUT", kQuiet});
+    const bool said =
+        r.err.find(
+            "answergen: the memory limit of 4096 MiB is above the one "
+            "answergen runs under, 2048 MiB of address space (ulimit "
+            "-v), which it does not raise; no test was touched\n") !=
+        std::string::npos;
+    const Result within =
+        Run({"-m", "1024", "SUM.PAS", "3", "1", ".OUT", kQuiet});
+    _exit(r.status == 1 && said ? (within.status == 0 ? 0 : 2) : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: not refused as it should be; 2: a limit within it failed";
+  EXPECT_EQ(Read("SUM/Test01/SUM.OUT"), "3\n");  // from the run within
 }
 
 }  // namespace

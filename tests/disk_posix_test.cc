@@ -101,25 +101,39 @@ TEST_F(DiskTest, FoldersListsTheFoldersOfAFolderFoundIgnoringCase) {
   EXPECT_FALSE(disk_.Folders("OTHER"));
 }
 
-TEST_F(DiskTest, LockKeepsASecondRunOfTheProblemOut) {
+// A name's lock is the same in any case, whatever the source, and whether
+// its folder is there or not (a program's name has none); a try that finds
+// one busy takes none, so that no run holds one while it waits.
+TEST_F(DiskTest, LockKeepsASecondRunOfTheNameOut) {
   Write("SUM/Test01/SUM.INP", "");
-  Write("SUM.PAS", "");
-  std::string error;
-  EXPECT_EQ(disk_.TryLock("SUM", "SUM.PAS", &error), LockResult::kTaken);
+  std::string why;
+  EXPECT_EQ(disk_.TryLock({"SUM", "X"}, &why), LockResult::kTaken);
+  EXPECT_EQ(disk_.TryLock({"sum"}, &why), LockResult::kTaken);
   {
     PosixDisk second;
-    EXPECT_EQ(second.TryLock("sum", "sum.pas", &error), LockResult::kBusy);
-    PosixDisk other;
-    Write("MAX/Test01/MAX.INP", "");
-    EXPECT_EQ(other.TryLock("MAX", "MAX.PAS", &error), LockResult::kTaken);
+    EXPECT_EQ(second.TryLock({"sum"}, &why), LockResult::kBusy);
+    EXPECT_EQ(why, "sum");
+    EXPECT_EQ(second.TryLock({"MAX", "x"}, &why), LockResult::kBusy);
+    EXPECT_EQ(why, "x");
+    // MAX was not kept by the try that found x busy.
+    PosixDisk third;
+    EXPECT_EQ(third.TryLock({"MAX"}, &why), LockResult::kTaken);
   }
-  // Once the first lets go, the next takes it.
+  // Once one lets go, the next takes it.
   {
     PosixDisk first;
-    EXPECT_EQ(first.TryLock("MAX", "MAX.PAS", &error), LockResult::kTaken);
+    EXPECT_EQ(first.TryLock({"MAX"}, &why), LockResult::kTaken);
   }
-  // Nothing of the lock is left in the folders.
-  EXPECT_EQ(Entries("."), (std::vector<std::string>{"MAX", "SUM", "SUM.PAS"}));
+  // A lock is this folder's alone.
+  fs::create_directory("other");
+  ASSERT_EQ(chdir("other"), 0);
+  {
+    PosixDisk elsewhere;
+    EXPECT_EQ(elsewhere.TryLock({"SUM"}, &why), LockResult::kTaken);
+  }
+  ASSERT_EQ(chdir(".."), 0);
+  // Nothing of the locks is left in the folders.
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"SUM", "other"}));
 }
 
 TEST_F(DiskTest, NamesMatchIgnoringCaseBeyondAscii) {

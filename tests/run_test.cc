@@ -121,15 +121,18 @@ class FakeDisk : public Disk {
     return Append(file, bytes);
   }
 
-  LockResult TryLock(const std::string& problem, const std::string&,
-                     std::string* error) override {
-    log_->push_back("lock " + problem);
+  LockResult TryLock(const std::vector<std::string>& names,
+                     std::string* why) override {
+    std::string all;
+    for (const std::string& name : names) all += " " + name;
+    log_->push_back("lock" + all);
     if (lock_fails) {
-      *error = "cannot lock " + problem;
+      *why = "cannot lock " + names[0];
       return LockResult::kFailed;
     }
     if (busy_tries > 0) {
       --busy_tries;
+      *why = names.back();
       return LockResult::kBusy;
     }
     return LockResult::kTaken;
@@ -168,6 +171,9 @@ class FakeSubprocessSet : public SubprocessSet {
   FakeSubprocessSet(Log* log, FakeDisk* disk) : log_(log), disk_(disk) {}
 
   std::string Unfit() const override { return unfit; }
+  std::string MemoryLimitProblem(std::int64_t mib) const override {
+    return mib > most_memory ? "above " + std::to_string(most_memory) : "";
+  }
 
   int Add(const Command& command) override {
     log_->push_back("run " + command.text);
@@ -298,7 +304,8 @@ class FakeSubprocessSet : public SubprocessSet {
   std::size_t most_at_once = 0;  // the most solutions that ran at once
   int check_status = 0;          // what the check of a Python script ends with
   std::string task;  // the task whose files solutions use, if not theirs
-  bool stop_when_idle = false;  // a stop comes while nothing runs
+  std::int64_t most_memory = 1 << 20;  // the highest memory limit it takes
+  bool stop_when_idle = false;         // a stop comes while nothing runs
   int compile_status = 0;
   bool compile_makes_program = true;
   std::string unfit;
@@ -668,6 +675,13 @@ TEST_F(RunTest, UnfitFolderIsRefusedBeforeAnything) {
        },
        {"SUM.PAS", "1", "1", ".OUT", ""},
        "answergen: cannot become the subreaper; no test was touched\n"},
+      {"a memory limit above the tool's own",
+       [](FakeDisk& fake, FakeSubprocessSet& programs) {
+         fake.folders = {"SUM\\Test01"};
+         programs.most_memory = 500;
+       },
+       {"-m", "501", "SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: above 500; no test was touched\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -989,10 +1003,10 @@ TEST_F(RunTest, StopWhileSeveralRunEndsThemAndStoresNothing) {
   EXPECT_EQ(set.most_at_once, 3u);
   EXPECT_EQ(Stream(log, "out "),
             "\nThuc hien Test01:\n - Delete file cu! \n - File Input\n");
-  EXPECT_EQ(
-      Log(log.end() - 4, log.end()),
-      (Log{"remove folder .answergen-SUM", "remove SUM.exe", "remove SUM.o",
-           "err \nanswergen: stopped; the working files are removed\n"}));
+  EXPECT_EQ(Log(log.end() - 6, log.end()),
+            (Log{"remove folder .answergen-SUM", "remove SUM.exe",
+                 "remove SUM.o", "remove SUM.INP", "remove SUM.OUT",
+                 "err \nanswergen: stopped; the working files are removed\n"}));
 }
 
 TEST_F(RunTest, TimesFollowTheLastTestInTestOrder) {
@@ -1129,27 +1143,39 @@ TEST_F(RunTest, PythonSourceIsCheckedAndRunByItsInterpreter) {
 }
 
 // A task named apart from its source: the task's files are the task's, the
-// program is the source's, and both locks are taken, in one order whatever
-// the names.
+// program is the source's, and both locks are taken at once.
 TEST_F(RunTest, TaskNamedApartFromItsSourceTakesBothLocks) {
   disk.files["SUM\\Test01\\SUM.INP"] = "ok 1";
   set.task = "SUM";
   EXPECT_EQ(RunWith({"--task", "SUM", "SUM_REF.CPP", "1", "1", ".OUT", "-O2"}),
             kExitSuccess);
-  EXPECT_EQ(
-      Log(log.begin(), log.begin() + 8),
-      (Log{"lock SUM", "lock SUM_REF", "remove SUM_REF.exe", "remove SUM.INP",
-           "remove SUM.OUT", "remove folder .answergen-SUM",
-           "run g++ -o SUM_REF.exe -x c++ SUM_REF.CPP -x none -O2",
-           "out \nThuc hien Test01:\n - Delete file cu! "}));
+  EXPECT_EQ(Log(log.begin(), log.begin() + 8),
+            (Log{"lock SUM SUM_REF", "remove SUM_REF.exe", "remove SUM.INP",
+                 "remove SUM.OUT", "remove folder .answergen-SUM",
+                 "run g++ -o SUM_REF.exe -x c++ SUM_REF.CPP -x none -O2",
+                 "out \nThuc hien Test01:\n - Delete file cu! ",
+                 "run del SUM\\Test01\\SUM.OUT"}));
   EXPECT_NE(std::find(log.begin(), log.end(), "start SUM_REF"), log.end());
   EXPECT_EQ(disk.files["SUM\\Test01\\SUM.OUT"], "1");
+  // While the program's is busy, the run waits, and says for which.
   Reset();
   disk.files["B\\Test01\\B.INP"] = "ok 1";
+  disk.busy_tries = 1;
   set.task = "B";
   EXPECT_EQ(RunWith({"--task", "B", "a.c", "1", "1", ".OUT", ""}),
             kExitSuccess);
-  EXPECT_EQ(Log(log.begin(), log.begin() + 2), (Log{"lock a", "lock B"}));
+  EXPECT_EQ(Log(log.begin(), log.begin() + 4),
+            (Log{"lock B a",
+                 "err answergen: another run of a works in this folder; "
+                 "waiting for it to end\n",
+                 "sleep", "lock B a"}));
+  // Names one in the file system's eyes take one lock.
+  Reset();
+  disk.files["SUM\\Test01\\SUM.INP"] = "ok 1";
+  set.task = "SUM";
+  EXPECT_EQ(RunWith({"--task", "SUM", "sum.c", "1", "1", ".OUT", ""}),
+            kExitSuccess);
+  EXPECT_EQ(log[0], "lock SUM");
 }
 
 // Under a memory limit a failure says the limit, and where the system or

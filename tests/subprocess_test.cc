@@ -15,6 +15,7 @@ namespace {
 class FakeProcesses : public Processes {
  public:
   std::string Unfit() const override { return ""; }
+  std::string MemoryLimitProblem(std::int64_t) const override { return ""; }
 
   std::optional<int> Start(int id, const Command& command) override {
     if (command.text == "builtin") return 0;
