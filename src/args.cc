@@ -221,6 +221,11 @@ bool ReadSeconds(const std::string& text, double* seconds) {
   return digits && *seconds > 0;
 }
 
+// A word that begins as an option does, and not as a negative number.
+bool LooksLikeAnOption(const std::string& word) {
+  return word.size() >= 2 && word[0] == '-' && !IsDigit(word[1]);
+}
+
 enum class Option { kTaken, kEnd, kHelp, kVersion, kRefused };
 
 // Reads the option at args[*at], and its value, into the job. Returns what
@@ -391,7 +396,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& all,
     }
   }
   if (args.size() < 5)
-    return Refuse(std::string(kArgumentNames[args.size()]) + " is missing");
+    return Refuse(
+        std::string(kArgumentNames[args.size()]) + " is missing" +
+        (args.size() == 4 ? "; give \"\" for no compiler options" : ""));
 
   std::string source = args[0];
   while (source.size() > 2 && source[0] == '.' &&
@@ -410,8 +417,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& all,
       case Scan::kOk:
         break;
       case Scan::kNoNumber:
-        return Refuse(name + " " + Shown(text) +
-                      " does not begin with a whole number");
+        return Refuse(
+            name + " " + Shown(text) + " does not begin with a whole number" +
+            (LooksLikeAnOption(text) ? "; options go before SOURCE or after "
+                                       "COMPILER_OPTIONS"
+                                     : ""));
       case Scan::kOutOfRange:
         return Refuse(name + " " + Shown(text) +
                       " is beyond the range of a 32-bit integer");

@@ -148,11 +148,32 @@ class Run {
     }
     if (!found) {
       Refuse(job_.problem + " has no test folder from " +
-             TestFolder(job_.first) + " to " + TestFolder(job_.last));
+             TestFolder(job_.first) + " to " + TestFolder(job_.last) +
+             OtherNames(*folders));
       return false;
     }
     last_ = *found;
     return true;
+  }
+
+  // Folders whose names hold a number but are no test folder's, as a
+  // newcomer may name them (Test1, test_01): the rule that they miss.
+  std::string OtherNames(const std::vector<std::string>& folders) const {
+    constexpr std::size_t kShown = 3;
+    std::vector<std::string> named;
+    for (const std::string& folder : folders)
+      if (folder.find_first_of("0123456789") != std::string::npos &&
+          !TestNumber(folder, disk_))
+        named.push_back(folder);
+    if (named.empty()) return "";
+    std::sort(named.begin(), named.end());
+    std::string list;
+    for (std::size_t i = 0; i < named.size() && i < kShown; ++i)
+      list += (i == 0 ? "" : ", ") + named[i];
+    if (named.size() > kShown) list += ", ...";
+    return " (it has " + list +
+           "; a test folder is Test and the number in "
+           "two digits at least: Test01, Test02, ..., Test100)";
   }
 
   // Every path a test will use must fit the system's limit: the longest

@@ -282,7 +282,11 @@ TEST(ParseCommandLine, RefusesBadOptionsNamingThem) {
        "option, quote COMPILER_OPTIONS, as in \"-O2 -Sd\""},
       // An option among the five is one of the five.
       {{"SUM.PAS", "-j", "2", "1", ".OUT", ""},
-       "answergen: COUNT \"-j\" does not begin with a whole number"},
+       "answergen: COUNT \"-j\" does not begin with a whole number; options "
+       "go before SOURCE or after COMPILER_OPTIONS"},
+      {{"ADD.PAS", "20", "1", ".OUT"},
+       "answergen: COMPILER_OPTIONS is missing; give \"\" for no compiler "
+       "options"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);

@@ -648,6 +648,16 @@ TEST_F(RunTest, UnfitFolderIsRefusedBeforeAnything) {
        {"SUM.PAS", "2", "1", ".OUT", ""},
        "answergen: SUM has no test folder from Test01 to Test02; no test was "
        "touched\n"},
+      {"test folders named otherwise",
+       [](FakeDisk& fake, FakeSubprocessSet&) {
+         fake.folders = {"SUM\\Test05", "SUM\\test_01", "SUM\\Test1",
+                         "SUM\\Test2",  "SUM\\Test3",   "SUM\\notes"};
+       },
+       {"SUM.PAS", "3", "1", ".OUT", ""},
+       "answergen: SUM has no test folder from Test01 to Test03 (it has "
+       "Test1, Test2, Test3, ...; a test folder is Test and the number in two "
+       "digits at least: Test01, Test02, ..., Test100); no test was "
+       "touched\n"},
       {"a folder at a working file's name",
        [](FakeDisk& fake, FakeSubprocessSet&) {
          fake.folders = {"SUM\\Test01"};
