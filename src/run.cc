@@ -48,10 +48,7 @@ class Run {
     CleanUp();
     if (Stopped()) return EndStopped();
     if (job_.times) console_.WriteError(TimesTable(times_));
-    if (failed_ > 0)
-      console_.WriteError("answergen: " + std::to_string(failed_) + " of " +
-                          std::to_string(job_.last - job_.first + 1) +
-                          " tests got no answer\n");
+    if (Failed() > 0) console_.WriteError(Unanswered());
     console_.Write(kClosingMessage);
     const bool intact = console_.OutputIntact() && !transcript_.Lost();
     if (!console_.OutputIntact())
@@ -65,8 +62,8 @@ class Run {
           RunFolder(job_) + "; the transcript is incomplete\n");
     // A stop during the wait ends it as a key does: the run is over.
     console_.WaitForKey();
-    return compiled && failed_ == 0 && intact && !left_behind_ ? kExitSuccess
-                                                               : kExitFailure;
+    return compiled && Failed() == 0 && intact && !left_behind_ ? kExitSuccess
+                                                                : kExitFailure;
   }
 
  private:
@@ -303,7 +300,8 @@ class Run {
   void RunTests() {
     Schedule schedule({job_, programs_, disk_, transcript_}, slots_);
     schedule.Run(job_.first, last_);
-    failed_ += schedule.failed();
+    failed_ = schedule.failed();
+    std::sort(failed_.begin(), failed_.end());
     times_ = schedule.times();
   }
 
@@ -312,11 +310,36 @@ class Run {
   void ReportTestsWithoutFolder() {
     if (last_ >= job_.last) return;
     const std::int64_t missing = job_.last - last_;
-    failed_ += missing;
+    without_folder_ = missing;
     console_.WriteError(
         "answergen: " + TestFolder(last_ + 1) +
         (missing == 1 ? " has" : " to " + TestFolder(job_.last) + " have") +
         " no test folder\n");
+  }
+
+  std::int64_t Failed() const {
+    return static_cast<std::int64_t>(failed_.size()) + without_folder_;
+  }
+
+  // The count of the tests without an answer, and the first of them by
+  // name: those that ran, then those after the last test folder.
+  std::string Unanswered() const {
+    constexpr std::int64_t kNamed = 10;
+    std::string names;
+    std::int64_t named = 0;
+    const auto name = [&](std::int64_t test) {
+      names += (named++ == 0 ? ": " : ", ") + TestFolder(test);
+    };
+    for (std::size_t i = 0; i < failed_.size() && named < kNamed; ++i)
+      name(failed_[i]);
+    for (std::int64_t test = last_ + 1;
+         test <= last_ + without_folder_ && named < kNamed; ++test)
+      name(test);
+    if (Failed() > named)
+      names += " and " + std::to_string(Failed() - named) + " more";
+    return "answergen: " + std::to_string(Failed()) + " of " +
+           std::to_string(job_.last - job_.first + 1) + " tests got no answer" +
+           names + "\n";
   }
 
   // The clean-up runs after a stop too: nothing new starts but it. What
@@ -365,9 +388,10 @@ class Run {
   Disk& disk_;
   Console& console_;
   Transcript transcript_;
-  std::int64_t last_ = 0;  // the last test that has a test folder
-  std::int64_t failed_ = 0;
-  bool parallel_ = false;     // whether tests run in private folders
+  std::int64_t last_ = 0;             // the last test that has a test folder
+  std::vector<std::int64_t> failed_;  // the tests run that got no answer
+  std::int64_t without_folder_ = 0;   // the tests after the last folder
+  bool parallel_ = false;             // whether tests run in private folders
   bool left_behind_ = false;  // whether a working file or folder is left
   std::vector<Slot> slots_;
   std::vector<TestTime> times_;

@@ -23,8 +23,8 @@ class Schedule {
   /// a stop, once every program has ended; no test starts after a stop.
   void Run(std::int64_t first, std::int64_t last);
 
-  /// Returns how many tests got no answer.
-  std::int64_t failed() const { return failed_; }
+  /// Returns the tests that got no answer, in the order they ended.
+  const std::vector<std::int64_t>& failed() const { return failed_; }
 
   /// Returns the tests whose solutions ran to an end, in test order, with
   /// their times.
@@ -63,7 +63,7 @@ class Schedule {
   std::deque<Entry> tests_;  // in test order, from the oldest block not out
   std::map<int, Entry*> awaited_;  // by the program each waits for
   std::set<int> held_;             // solutions whose output is not taken
-  std::int64_t failed_ = 0;
+  std::vector<std::int64_t> failed_;
   std::vector<TestTime> times_;
 };
 

@@ -72,8 +72,11 @@ TEST_F(EndToEnd, TestsWithoutAnAnswerAreReportedAndGetNone) {
         std::string::npos)
         << r.err;
   }
-  EXPECT_NE(r.err.find("answergen: 4 of 6 tests got no answer\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.err.find(
+          "answergen: 4 of 6 tests got no answer: Test02, Test03, Test04, "
+          "Test05\n"),
+      std::string::npos);
   EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
   // Standard output keeps the transcript's shape.
   EXPECT_NE(r.out.find("\nThuc hien Test02:\n - Delete file cu! \n - File "
@@ -286,7 +289,7 @@ TEST_F(EndToEnd, LimitHoldsAmongThousandsOfTests) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "answergen: Test10 got no answer: SUM ran past 0.5 seconds\n"
-            "answergen: 1 of 6000 tests got no answer\n");
+            "answergen: 1 of 6000 tests got no answer: Test10\n");
   EXPECT_FALSE(Exists("SUM/Test10/SUM.OUT"));
   for (int k : {1, 9, 11, 6000})
     EXPECT_EQ(Read("SUM/" + TestName(k) + "/SUM.OUT"), "3\n") << k;
@@ -332,7 +335,7 @@ TEST_F(EndToEnd, TimesShowARowForEachTestThatRan) {
   ASSERT_TRUE(std::getline(rows, line));
   EXPECT_EQ(line.rfind("slowest: Test01, ", 0), 0u) << line;
   ASSERT_TRUE(std::getline(rows, line));
-  EXPECT_EQ(line, "answergen: 1 of 3 tests got no answer");
+  EXPECT_EQ(line, "answergen: 1 of 3 tests got no answer: Test02");
 }
 
 }  // namespace

@@ -563,8 +563,11 @@ TEST_F(Faults, EndlessRangeEndsAtTheLastTestFolder) {
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("answergen: 1999999997 of 2000000000 tests got no "
-                       "answer\n"),
-            std::string::npos);
+                       "answer: Test04, Test05, Test06, Test07, Test08, "
+                       "Test09, Test10, Test11, Test12, Test13 and 1999999987 "
+                       "more\n"),
+            std::string::npos)
+      << r.err;
   ExpectPromiseKept(before, 1, 3, {{1, "3\n"}, {2, "7\n"}, {3, "11\n"}});
 }
 

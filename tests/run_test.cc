@@ -595,14 +595,15 @@ TEST_F(RunTest, MissingInputStartsNoSolution) {
        {"err answergen: Test02 got no answer: its input SUM\\Test02\\SUM.INP "
         "could not be copied\n",
         "out  - File Output\n"}});
-  EXPECT_EQ(log, Concat({kOpening,
-                         {"run fpc  SUM.PAS"},
-                         AnsweredTest("01"),
-                         second,
-                         AnsweredTest("03"),
-                         kCleanUp,
-                         {"err answergen: 1 of 3 tests got no answer\n"},
-                         kClose}));
+  EXPECT_EQ(log,
+            Concat({kOpening,
+                    {"run fpc  SUM.PAS"},
+                    AnsweredTest("01"),
+                    second,
+                    AnsweredTest("03"),
+                    kCleanUp,
+                    {"err answergen: 1 of 3 tests got no answer: Test02\n"},
+                    kClose}));
   EXPECT_FALSE(disk.files.count("SUM\\Test02\\SUM.OUT"));
 }
 
@@ -619,7 +620,9 @@ TEST_F(RunTest, TestsAfterTheLastTestFolderAreNotRun) {
                           "test folder\n"},
                          kCleanUp,
                          {"err answergen: 1999999998 of 2000000000 tests got "
-                          "no answer\n"},
+                          "no answer: Test03, Test04, Test05, Test06, Test07, "
+                          "Test08, Test09, Test10, Test11, Test12 and "
+                          "1999999988 more\n"},
                          kClose}));
   log.clear();
   EXPECT_EQ(RunWith({"SUM.PAS", "3", "1", ".OUT", ""}), kExitFailure);
@@ -758,7 +761,7 @@ TEST_F(RunTest, StaleOutputNeverBecomesAnAnswer) {
         "err answergen: Test03 got no answer: SUM wrote no SUM.OUT\n",
         "remove SUM.OUT"},
        kCleanUp,
-       {"err answergen: 3 of 3 tests got no answer\n"},
+       {"err answergen: 3 of 3 tests got no answer: Test01, Test02, Test03\n"},
        kClose});
   EXPECT_EQ(log, expected);
   EXPECT_FALSE(disk.files.count("SUM\\Test01\\SUM.OUT"));
@@ -804,7 +807,7 @@ TEST_F(RunTest, FailedSolutionStoresNothingAndLeavesNoOutput) {
                "0xC0000005\n",
                "remove SUM.OUT"},
               kCleanUp,
-              {"err answergen: 2 of 2 tests got no answer\n"},
+              {"err answergen: 2 of 2 tests got no answer: Test01, Test02\n"},
               kClose});
   EXPECT_EQ(log, expected);
   EXPECT_FALSE(disk.files.count("SUM.OUT"));
@@ -994,7 +997,7 @@ TEST_F(RunTest, TimeLimitEndsOnlyItsOwnTest) {
     EXPECT_EQ(Stream(log, "err "),
               "answergen: Test01 got no answer: SUM ran past 2.5 seconds\n"
               "answergen: Test03 got no answer: SUM ran past 2.5 seconds\n"
-              "answergen: 2 of 3 tests got no answer\n");
+              "answergen: 2 of 3 tests got no answer: Test01, Test03\n");
     EXPECT_FALSE(disk.files.count("SUM.OUT"));
   }
 }
@@ -1035,7 +1038,8 @@ TEST_F(RunTest, TimesFollowTheLastTestInTestOrder) {
       "Test04            2.000     1.000         3.5\n"
       "slowest: Test01, 3.000 s; most memory: Test04, 3.5 MiB\n";
   const std::string err = Stream(log, "err ");
-  EXPECT_NE(err.find(times + "answergen: 2 of 4 tests got no answer\n"),
+  EXPECT_NE(err.find(times +
+                     "answergen: 2 of 4 tests got no answer: Test02, Test03\n"),
             std::string::npos)
       << err;
 }
