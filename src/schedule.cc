@@ -96,8 +96,7 @@ void Schedule::PutOutDoneBlocks() {
   while (!tests_.empty() && tests_.front().done) {
     Test& test = tests_.front().test;
     test.PutOut();
-    if (test.solution())
-      times_.push_back({test.block().test, *test.solution()});
+    times_.push_back({test.block().test, test.solution(), test.verdict()});
     tests_.pop_front();
   }
   if (!tests_.empty()) tests_.front().test.MakeLive();

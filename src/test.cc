@@ -35,7 +35,8 @@ std::optional<int> Test::Begin() {
   const std::string answer = AnswerFile(job_, block_.test);
   if (disk_.Look(answer, false).kind == Entry::kFolder) {
     transcript_.Say(block_, kInputMessage);
-    return EndUnsolved(answer + " is a folder, which answergen leaves alone");
+    return EndUnsolved(answer + " is a folder, which answergen leaves alone",
+                       kVerdictNotStored);
   }
   return Run(ClearAnswerCommand(job_, block_.test), &Test::FetchInput);
 }
@@ -60,15 +61,17 @@ std::optional<int> Test::FetchInput(const Outcome&) {
     slot_.output_gone = true;
   const std::string input = InFolder(slot_.folder, WorkingInputFile(job_));
   if (!disk_.Remove(input))
-    return EndUnsolved("the old " + input + " could not be deleted");
+    return EndUnsolved("the old " + input + " could not be deleted",
+                       kVerdictNoInput);
   // Only a file is copied: not every interpreter's copy refuses a folder
   // (cmd's joins the files in it). What is missing the copy reports.
   const std::string from = InputFile(job_, block_.test);
   if (!disk_.FileExists(from)) {
     const Entry entry = disk_.Look(from, true);
     if (entry.kind != Entry::kNothing)
-      return EndUnsolved("its input " + from + " is " + What(entry) +
-                         ", not a file");
+      return EndUnsolved(
+          "its input " + from + " is " + What(entry) + ", not a file",
+          kVerdictNoInput);
   }
   return Run(FetchInputCommand(job_, block_.test, slot_.folder),
              &Test::StartSolution);
@@ -81,10 +84,12 @@ std::optional<int> Test::StartSolution(const Outcome& fetched) {
   // there; the working copy is the run's, writable whatever the input is.
   if (fetched.status != 0 ||
       !disk_.MakeWritable(InFolder(slot_.folder, WorkingInputFile(job_))))
-    return EndUnsolved("its input " + InputFile(job_, block_.test) +
-                       " could not be copied");
+    return EndUnsolved(
+        "its input " + InputFile(job_, block_.test) + " could not be copied",
+        kVerdictNoInput);
   if (!slot_.output_gone && !RemoveOutput())
-    return EndUnsolved("the old " + Output() + " could not be deleted");
+    return EndUnsolved("the old " + Output() + " could not be deleted",
+                       kVerdictNotStored);
   slot_.output_gone = false;
   Solution solution;
   solution.name = job_.program;
@@ -111,27 +116,34 @@ std::optional<int> Test::StoreAnswer(const Outcome& solved) {
   // Through a link in place of its folder the output would be another's.
   if (!disk_.KeepFolder(slot_.folder)) {
     slot_.output_gone = true;
+    verdict_ = kVerdictNotStored;
     transcript_.Fail(block_, job_.program + " put something else in place of " +
                                  slot_.folder + ", its folder");
     return std::nullopt;
   }
   if (solved.timed_out)
-    return EndUnanswered(job_.program + " ran past " + job_.time_limit_text +
-                         (job_.time_limit == 1 ? " second" : " seconds"));
+    return EndUnanswered(
+        job_.program + " ran past its limit of " + job_.time_limit_text + " s",
+        kVerdictTime);
   if (RanOutOfMemory(solved))
     return EndUnanswered(job_.program + " ran out of its " +
-                         std::to_string(job_.memory_limit) + " MiB");
+                             std::to_string(job_.memory_limit) + " MiB",
+                         kVerdictMemory);
   if (solved.status != 0)
     return EndUnanswered(job_.program + " ended with status " +
-                         StatusText(solved.status) + UnderLimit() + DiskNote());
+                             StatusText(solved.status) + UnderLimit() +
+                             DiskNote(),
+                         StatusVerdict(solved.status));
   // Only a file with no other name can be the answer: a link's target, or
   // another name's file, is not what the solution wrote for this test.
   const Entry output = disk_.Look(Output(), false);
   if (output.kind == Entry::kNothing)
-    return EndUnanswered(job_.program + " wrote no " + OutputFile(job_));
+    return EndUnanswered(job_.program + " wrote no " + OutputFile(job_),
+                         kVerdictNoOutput);
   if (output.kind != Entry::kFile || output.names != 1)
     return EndUnanswered(job_.program + " left " + What(output) + " at " +
-                         OutputFile(job_) + ", not a file it wrote");
+                             OutputFile(job_) + ", not a file it wrote",
+                         kVerdictNoOutput);
   return Run(StoreAnswerCommand(job_, block_.test, slot_.folder),
              &Test::CheckAnswer);
 }
@@ -141,6 +153,7 @@ std::optional<int> Test::StoreAnswer(const Outcome& solved) {
 std::optional<int> Test::CheckAnswer(const Outcome& moved) {
   slot_.output_gone =
       moved.status == 0 && disk_.FileExists(AnswerFile(job_, block_.test));
+  if (!slot_.output_gone) verdict_ = kVerdictNotStored;
   if (!slot_.output_gone)
     transcript_.Fail(block_, Output() + " could not be moved to " +
                                  AnswerFile(job_, block_.test));
@@ -165,13 +178,17 @@ void Test::MakeLive() {
     transcript_.MakeLive(block_);
 }
 
-std::optional<int> Test::EndUnsolved(const std::string& why) {
+std::optional<int> Test::EndUnsolved(const std::string& why,
+                                     const std::string& verdict) {
+  verdict_ = verdict;
   transcript_.Fail(block_, why);
   transcript_.Say(block_, kOutputMessage);
   return std::nullopt;
 }
 
-std::optional<int> Test::EndUnanswered(const std::string& why) {
+std::optional<int> Test::EndUnanswered(const std::string& why,
+                                       const std::string& verdict) {
+  verdict_ = verdict;
   transcript_.Fail(block_, why);
   RemoveOutput();
   return std::nullopt;

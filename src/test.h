@@ -9,6 +9,7 @@
 #include "args.h"
 #include "disk.h"
 #include "subprocess.h"
+#include "texts.h"
 #include "transcript.h"
 
 /// A folder that tests' solutions run in, one after another, and whether its
@@ -64,6 +65,9 @@ class Test {
   /// Returns how its solution's run went, where it ran to an end.
   const std::optional<Outcome>& solution() const { return solution_; }
 
+  /// Returns how the test ended, in a word or two (kVerdictOk, ...).
+  const std::string& verdict() const { return verdict_; }
+
  private:
   using Step = std::optional<int> (Test::*)(const Outcome& ended);
 
@@ -74,11 +78,14 @@ class Test {
 
   // Adds the command to the programs; `next` goes on after it.
   std::optional<int> Run(const std::string& command, Step next);
-  // Ends a test whose solution was not started, saying why.
-  std::optional<int> EndUnsolved(const std::string& why);
-  // Ends a test whose solution's output is not its answer, saying why; the
-  // output goes.
-  std::optional<int> EndUnanswered(const std::string& why);
+  // Ends a test whose solution was not started, saying why, and how it
+  // ended in a word.
+  std::optional<int> EndUnsolved(const std::string& why,
+                                 const std::string& verdict);
+  // Ends a test whose solution's output is not its answer, saying why and
+  // how; the output goes.
+  std::optional<int> EndUnanswered(const std::string& why,
+                                   const std::string& verdict);
   // Deletes whatever stands at the slot's P.OUT. Returns whether it is gone.
   bool RemoveOutput();
   std::string Output() const;
@@ -99,6 +106,7 @@ class Test {
   bool writing_files_ = false;  // whether the awaited program writes to files
   bool live_wanted_ = false;    // whether the block goes live at its end
   std::optional<Outcome> solution_;
+  std::string verdict_ = kVerdictOk;
 };
 
 #endif  // ANSWERGEN_TEST_H_

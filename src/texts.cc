@@ -67,6 +67,15 @@ const char kPythonCheck[] =
     "import sys;sys.tracebacklimit=0;n=sys.argv[1];"
     "compile(open(n,'rb').read(),n,'exec')";
 
+const char kVerdictOk[] = "ok";
+const char kVerdictTime[] = "time";
+const char kVerdictMemory[] = "memory";
+const char kVerdictNoOutput[] = "no output";
+const char kVerdictNotStored[] = "not stored";
+const char kVerdictNoInput[] = "no input";
+
+std::string StatusVerdict(int status) { return "status " + StatusText(status); }
+
 const char kClearingMessage[] = " - Delete file cu! ";
 const char kInputMessage[] = "\n - File Input\n";
 const char kOutputMessage[] = " - File Output\n";

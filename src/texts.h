@@ -112,6 +112,16 @@ std::optional<std::int64_t> TestNumber(const std::string& folder,
 /// it is a Windows NTSTATUS (0xC0000005).
 std::string StatusText(int status);
 
+// How a test ended, as the table of --times says it.
+extern const char kVerdictOk[];         // "ok"
+extern const char kVerdictTime[];       // "time": past its time limit
+extern const char kVerdictMemory[];     // "memory": it ran out of its limit
+extern const char kVerdictNoOutput[];   // "no output"
+extern const char kVerdictNotStored[];  // "not stored"
+extern const char kVerdictNoInput[];    // "no input"
+/// Returns "status N", N as StatusText shows it.
+std::string StatusVerdict(int status);
+
 // Messages on standard output.
 std::string TestHeading(std::int64_t test);
 extern const char kClearingMessage[];

@@ -12,10 +12,16 @@ std::string Number(double value, int decimals) {
   return text;
 }
 
-std::string Row(const std::string& folder, const Outcome& outcome) {
-  char text[160];
-  std::snprintf(text, sizeof text, "%-12s %10.3f %9.3f %11.1f\n",
-                folder.c_str(), outcome.wall, outcome.cpu, outcome.memory);
+std::string Row(const TestTime& row) {
+  char text[200];
+  const std::string folder = TestFolder(row.test);
+  if (row.outcome)
+    std::snprintf(text, sizeof text, "%-12s %10.3f %9.3f %11.1f  %s\n",
+                  folder.c_str(), row.outcome->wall, row.outcome->cpu,
+                  row.outcome->memory, row.verdict.c_str());
+  else
+    std::snprintf(text, sizeof text, "%-12s %10s %9s %11s  %s\n",
+                  folder.c_str(), "-", "-", "-", row.verdict.c_str());
   return text;
 }
 
@@ -23,16 +29,19 @@ std::string Row(const std::string& folder, const Outcome& outcome) {
 
 std::string TimesTable(const std::vector<TestTime>& times) {
   if (times.empty()) return "";
-  std::string text = "\ntest            wall s     CPU s  memory MiB\n";
-  const TestTime* slowest = &times.front();
-  const TestTime* largest = &times.front();
+  std::string text = "\ntest            wall s     CPU s  memory MiB  ended\n";
+  const TestTime* slowest = nullptr;
+  const TestTime* largest = nullptr;
   for (const TestTime& row : times) {
-    text += Row(TestFolder(row.test), row.outcome);
-    if (row.outcome.wall > slowest->outcome.wall) slowest = &row;
-    if (row.outcome.memory > largest->outcome.memory) largest = &row;
+    text += Row(row);
+    if (!row.outcome) continue;
+    if (!slowest || row.outcome->wall > slowest->outcome->wall) slowest = &row;
+    if (!largest || row.outcome->memory > largest->outcome->memory)
+      largest = &row;
   }
+  if (!slowest) return text;
   return text + "slowest: " + TestFolder(slowest->test) + ", " +
-         Number(slowest->outcome.wall, 3) +
+         Number(slowest->outcome->wall, 3) +
          " s; most memory: " + TestFolder(largest->test) + ", " +
-         Number(largest->outcome.memory, 1) + " MiB\n";
+         Number(largest->outcome->memory, 1) + " MiB\n";
 }

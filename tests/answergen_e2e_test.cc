@@ -264,9 +264,10 @@ TEST_F(EndToEnd, TimeLimitEndsASolutionThatNeverEnds) {
     const Result r =
         Run({jobs, "-t", "0.5", "SUM.PAS", "3", "1", ".OUT", kQuiet});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("answergen: Test02 got no answer: SUM ran past 0.5 "
-                         "seconds\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("answergen: Test02 got no answer: SUM ran past its limit "
+                   "of 0.5 s\n"),
+        std::string::npos)
         << r.err;
     EXPECT_EQ(Read("SUM/Test01/SUM.OUT"), "3\n");
     EXPECT_FALSE(Exists("SUM/Test02/SUM.OUT"));
@@ -288,7 +289,7 @@ TEST_F(EndToEnd, LimitHoldsAmongThousandsOfTests) {
       Run({"-j", "16", "-t", "0.5", "SUM.PAS", "6000", "1", ".OUT", kQuiet});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "answergen: Test10 got no answer: SUM ran past 0.5 seconds\n"
+            "answergen: Test10 got no answer: SUM ran past its limit of 0.5 s\n"
             "answergen: 1 of 6000 tests got no answer: Test10\n");
   EXPECT_FALSE(Exists("SUM/Test10/SUM.OUT"));
   for (int k : {1, 9, 11, 6000})
@@ -310,12 +311,13 @@ TEST_F(EndToEnd, InstantSolutionsUnderALimitAreNeverLate) {
               std::to_string(k + 1) + "\n");
 }
 
-TEST_F(EndToEnd, TimesShowARowForEachTestThatRan) {
+TEST_F(EndToEnd, TimesShowARowForEachTestAndHowItEnded) {
   MakeTask({"-7 300\n", "", "1 1\n"});
   const Result r = Run({"SUM.PAS", "3", "1", ".OUT", kQuiet, "--times"});
   EXPECT_EQ(r.status, 1);
   fs::remove(dir_ / "started");
-  // A heading, a row each for Test01 and Test03, and the slowest.
+  // A heading, a row each for Test01 and Test03 with their times, one for
+  // Test02 without, and the slowest.
   const std::size_t at = r.err.find("\ntest ");
   ASSERT_NE(at, std::string::npos) << r.err;
   std::istringstream rows(r.err.substr(at + 1));
@@ -323,11 +325,17 @@ TEST_F(EndToEnd, TimesShowARowForEachTestThatRan) {
   std::getline(rows, line);
   double wall[2], cpu, memory;
   for (int i = 0; i < 2; ++i) {
-    std::string folder;
+    std::string folder, ended;
     ASSERT_TRUE(std::getline(rows, line));
+    if (i == 1) {
+      EXPECT_EQ(line,
+                "Test02                -         -           -  no input");
+      ASSERT_TRUE(std::getline(rows, line));
+    }
     std::istringstream row(line);
-    ASSERT_TRUE(row >> folder >> wall[i] >> cpu >> memory) << line;
+    ASSERT_TRUE(row >> folder >> wall[i] >> cpu >> memory >> ended) << line;
     EXPECT_EQ(folder, i == 0 ? "Test01" : "Test03");
+    EXPECT_EQ(ended, "ok");
     EXPECT_GE(wall[i], cpu) << line;
     EXPECT_GT(memory, 0) << line;
   }

@@ -267,11 +267,13 @@ parallel)
   expect_none JOBS/Test04/JOBS.OUT
   expected=$(printf 'stand-in fpc: compiled JOBS.PAS\n'; transcript 1 6)
   [ "$(cat "$dir/out.lf")" = "$expected" ] || fail "transcript differs: $(cat "$dir/out.lf")"
-  grep -q '^answergen: Test04 got no answer: JOBS ran past 2 seconds' "$dir/err" ||
+  grep -q '^answergen: Test04 got no answer: JOBS ran past its limit of 2 s' "$dir/err" ||
     fail "the endless test is not named: $(cat "$dir/err")"
   # wine's job accounting gives zeros: only the rows' form is checked.
-  [ "$(tr -d '\r' <"$dir/err" | grep -c -E '^Test0[1-6] +[0-9]+\.[0-9]{3} +[0-9]+\.[0-9]{3} +[0-9]+\.[0-9]$')" = 6 ] ||
+  [ "$(tr -d '\r' <"$dir/err" | grep -c -E '^Test0[1-6] +[0-9]+\.[0-9]{3} +[0-9]+\.[0-9]{3} +[0-9]+\.[0-9]  (ok|time)$')" = 6 ] ||
     fail "not a row of times for each test: $(cat "$dir/err")"
+  tr -d '\r' <"$dir/err" | grep -q -E '^Test04 .*  time$' ||
+    fail "the endless test's row does not say time: $(cat "$dir/err")"
   tr -d '\r' <"$dir/err" | grep -q -E '^slowest: Test04, [0-9.]+ s; most memory: Test0[1-6], [0-9.]+ MiB$' ||
     fail "no slowest test: $(cat "$dir/err")"
   # (An ended one may wait a moment to be reaped: only live ones count.)
