@@ -142,7 +142,14 @@ bool PosixConsole::Copy(const std::string& file, Stream to) {
 // until it is continued, and whenever it is in the foreground (at first,
 // or after fg) the terminal is set to take single keys. A stop signal ends
 // it. Elsewhere: one byte, or the end of input.
+// On a terminal the prompt that follows starts a line of its own, however
+// the wait ended.
 void PosixConsole::WaitForKey() {
+  AwaitKey();
+  if (isatty(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, "\n");
+}
+
+void PosixConsole::AwaitKey() {
   char key;
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved_mode) != 0) {
     if (AwaitInput()) (void)!read(STDIN_FILENO, &key, 1);
@@ -175,5 +182,4 @@ void PosixConsole::WaitForKey() {
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_mode);
   sigaction(SIGTSTP, &old_stop, nullptr);
   sigaction(SIGCONT, &old_continue, nullptr);
-  if (isatty(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, "\n");
 }

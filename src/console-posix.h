@@ -20,6 +20,9 @@ class PosixConsole : public Console {
   void WaitForKey() override;
 
  private:
+  // Waits for one key, unechoed where the input is a terminal.
+  void AwaitKey();
+
   bool output_intact_;
 };
 

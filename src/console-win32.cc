@@ -77,7 +77,19 @@ bool Win32Console::OwnWindow() const {
 // On a console: one key, unechoed, without Enter; keys typed before the
 // wait began do not count; Ctrl+C ends the wait as a key does. Elsewhere:
 // one byte, or the end of input.
+// On a console the prompt that follows starts a line of its own, however
+// the wait ended.
 void Win32Console::WaitForKey() {
+  AwaitKey();
+  DWORD mode;
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (GetConsoleMode(output, &mode)) {
+    DWORD written = 0;
+    WriteFile(output, "\r\n", 2, &written, nullptr);
+  }
+}
+
+void Win32Console::AwaitKey() {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode;
   if (!GetConsoleMode(input, &mode)) {  // NUL is a device, but no console

@@ -16,6 +16,8 @@ class Win32Console : public Console {
   void WaitForKey() override;
 
  private:
+  // Waits for one key, from the console where there is one.
+  void AwaitKey();
   void Lost();
 
   bool output_intact_ = true;

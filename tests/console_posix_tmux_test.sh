@@ -71,6 +71,16 @@ running && fail "one key (y) after Ctrl+Z and fg did not end the wait"
 tmux -L "$socket" send-keys -t t "echo \$? >'$dir/status'" Enter
 for _ in $(seq 300); do [ -s "$dir/status" ] && break; sleep 0.1; done
 [ "$(cat "$dir/status")" = 0 ] || fail "exit status $(cat "$dir/status"), not 0"
+# The key is followed by a line break: the prompt has a line of its own,
+# also where the key came from elsewhere than the terminal.
+tmux -L "$socket" capture-pane -p -t t | grep -q 'tiep tuc\.\.\..' &&
+  fail "the prompt follows the closing message on its line"
+rm -f "$dir/status"
+tmux -L "$socket" send-keys -t t "clear; '$tool' SUM.PAS 1 1 .OUT '-v0 -l-' </dev/null; echo \$? >'$dir/status'" Enter
+for _ in $(seq 300); do [ -s "$dir/status" ] && break; sleep 0.1; done
+[ "$(cat "$dir/status")" = 0 ] || fail "[input /dev/null] exit status $(cat "$dir/status"), not 0"
+tmux -L "$socket" capture-pane -p -t t | grep -q 'tiep tuc\.\.\..' &&
+  fail "[input /dev/null] the prompt follows the closing message on its line"
 
 # Started in the background (&, also with SIGTTOU ignored, where the
 # terminal lets a job in the background set its mode and the shell puts its
