@@ -21,6 +21,7 @@ class Win32Disk : public Disk {
   bool SameName(const std::string& a, const std::string& b) const override;
   std::size_t NameLength(const std::string& name) const override;
   const char* LengthUnit() const override;
+  char Separator() const override { return '\\'; }
   bool FileExists(const std::string& name) override;
   Entry Look(const std::string& name, bool follow_links) override;
   std::string NameOnDisk(const std::string& name) override;

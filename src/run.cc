@@ -421,7 +421,7 @@ ExitStatus RunCommandLine(const std::vector<std::string>& args,
   }
   switch (line.request) {
     case Request::kHelp:
-      console.Write(HelpText());
+      console.Write(HelpText(disk.Separator()));
       return console.OutputIntact() ? kExitSuccess : kExitFailure;
     case Request::kVersion:
       console.Write(VersionText());

@@ -132,7 +132,8 @@ extern const char kClosingMessage[];
 // Texts of the command line's own answers.
 extern const char kUsageLine[];
 extern const char kOptionsLine[];
-std::string HelpText();
+/// Returns --help's text, its paths written with the separator given.
+std::string HelpText(char separator);
 std::string VersionText();
 
 #endif  // ANSWERGEN_TEXTS_H_

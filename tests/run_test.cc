@@ -30,6 +30,7 @@ class FakeDisk : public Disk {
     return name.size();
   }
   const char* LengthUnit() const override { return "bytes"; }
+  char Separator() const override { return '\\'; }
 
   bool FileExists(const std::string& name) override {
     return files.count(name) > 0;
@@ -894,7 +895,7 @@ TEST_F(RunTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(RunWith({"--help"}), kExitSuccess);
   EXPECT_EQ(RunWith({"--version"}), kExitSuccess);
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0].rfind("out usage: answergen SOURCE", 0), 0u);
+  EXPECT_EQ(log[0].rfind("out usage: answergen [OPTION]... SOURCE", 0), 0u);
   EXPECT_EQ(log[1], "out answergen " ANSWERGEN_VERSION "\n");
   // A text that could not be written is a failure.
   console.intact = false;

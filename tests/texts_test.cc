@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "disk-posix.h"
 #include "words.h"
 
@@ -192,6 +194,41 @@ TEST(Texts, StatusesShowAsWindowsShowsThem) {
   EXPECT_EQ(StatusText(137), "137");
   EXPECT_EQ(StatusText(static_cast<int>(0xC0000005u)), "0xC0000005");
   EXPECT_EQ(StatusText(-1), "0xFFFFFFFF");
+}
+
+}  // namespace
+
+namespace {
+
+// What --help says and what the README's command line section says agree:
+// the usage line, and every spelling of every option of its table.
+TEST(Texts, HelpGivesTheUsageAndEveryOptionOfTheReadme) {
+  std::ifstream readme(ANSWERGEN_README);
+  ASSERT_TRUE(readme) << ANSWERGEN_README;
+  const std::string help = HelpText('/');
+  std::string line;
+  std::vector<std::string> spellings;
+  bool usage = false, table = false;
+  while (std::getline(readme, line)) {
+    if (line.rfind("answergen [OPTION]...", 0) == 0) {
+      usage = true;
+      EXPECT_EQ(help.substr(0, help.find('\n')), "usage: " + line);
+    }
+    if (line == "| option | meaning |") table = true;
+    if (table && line.empty()) break;
+    if (!table || line.rfind("| `", 0) != 0) continue;
+    const std::string cell = line.substr(2, line.find(" | ") - 2);
+    for (std::size_t at = cell.find('`'); at != std::string::npos;
+         at = cell.find('`', cell.find('`', at + 1) + 1))
+      spellings.push_back(cell.substr(at + 1, cell.find('`', at + 1) - at - 1));
+  }
+  EXPECT_TRUE(usage) << "the README gives no usage line";
+  EXPECT_GE(spellings.size(), 15u);
+  for (const std::string& spelling : spellings)
+    EXPECT_NE(help.find(spelling), std::string::npos) << spelling;
+  // Paths are written as the system writes them.
+  EXPECT_NE(help.find("SUM/Test07/SUM.OUT"), std::string::npos);
+  EXPECT_NE(HelpText('\\').find("SUM\\Test07\\SUM.OUT"), std::string::npos);
 }
 
 }  // namespace

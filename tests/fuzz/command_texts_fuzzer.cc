@@ -37,6 +37,7 @@ class AsciiNames : public NameRules {
     return name.size();
   }
   const char* LengthUnit() const override { return "bytes"; }
+  char Separator() const override { return '/'; }
 };
 
 }  // namespace

@@ -119,7 +119,7 @@ answers)
     fail "a line of the transcript ends without CR"
   run /? 
   expect_status 0
-  grep -q '^usage: answergen SOURCE' "$dir/out.lf" || fail "/? gave no help: $(cat "$dir/out.lf")"
+  grep -q '^usage: answergen \[OPTION\]\.\.\. SOURCE' "$dir/out.lf" && grep -qF 'SUM\Test07\SUM.OUT' "$dir/out.lf" || fail "/? gave no help: $(cat "$dir/out.lf")"
   ;;
 second-run)
   make_task SUM "1 2" "3 4"
