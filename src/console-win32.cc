@@ -3,6 +3,7 @@
 #include <conio.h>
 #include <windows.h>
 
+#include "texts.h"
 #include "unicode-win32.h"
 #include "write-win32.h"
 
@@ -124,4 +125,26 @@ void Win32Console::AwaitKey() {
   }
   SetConsoleCtrlHandler(OnControlDuringWait, FALSE);
   CloseHandle(g_wait_event);
+}
+
+bool Win32Console::ErrorIsTerminal() const {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+bool Win32Console::InputIsTerminal() const {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+// cmd takes a word in double quotes as one, its operators and blanks
+// inside them as they are; the program's own parsing takes \" for a quote.
+std::string Win32Console::ShellWord(const std::string& word) const {
+  if (!word.empty() && !NeedsQuotes(word) &&
+      word.find('"') == std::string::npos)
+    return word;
+  std::string quoted = "\"";
+  for (char c : word)
+    quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+  return quoted + "\"";
 }

@@ -13,6 +13,9 @@ class Win32Console : public Console {
   bool Copy(const std::string& file, Stream to) override;
   bool OutputIntact() const override { return output_intact_; }
   bool OwnWindow() const override;
+  bool ErrorIsTerminal() const override;
+  bool InputIsTerminal() const override;
+  std::string ShellWord(const std::string& word) const override;
   void WaitForKey() override;
 
  private:

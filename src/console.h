@@ -35,6 +35,19 @@ class Console {
   /// key to stay readable.
   virtual bool OwnWindow() const = 0;
 
+  /// Returns whether standard error is a terminal (a console on Windows),
+  /// which a person reads as the run goes.
+  virtual bool ErrorIsTerminal() const = 0;
+
+  /// Returns whether standard input is a terminal (a console on Windows),
+  /// which a program that shares it may read the keyboard from.
+  virtual bool InputIsTerminal() const = 0;
+
+  /// Returns the word written so that the system's usual shell (a POSIX
+  /// shell, cmd on Windows) takes it back as that one word: as it stands,
+  /// or quoted.
+  virtual std::string ShellWord(const std::string& word) const = 0;
+
   /// Waits for one keystroke, unechoed, without waiting for a line. Returns
   /// when a key came, at the end of input, or when a stop signal came.
   virtual void WaitForKey() = 0;

@@ -23,6 +23,7 @@ class Run {
         transcript_(console, disk) {}
 
   ExitStatus Go() {
+    started_ = programs_.Now();
     // Nothing is compiled or touched until the folder is known to be fit.
     if (const std::string why = programs_.Unfit(); !why.empty()) {
       Refuse(why);
@@ -49,6 +50,10 @@ class Run {
     if (Stopped()) return EndStopped();
     if (job_.times) console_.WriteError(TimesTable(times_));
     if (Failed() > 0) console_.WriteError(Unanswered());
+    if (compiled && Failed() == 0 && job_.last >= job_.first &&
+        console_.ErrorIsTerminal())
+      console_.WriteError("answergen: " + Tests() + " answered in " +
+                          Seconds(programs_.Now() - started_) + "\n");
     console_.Write(kClosingMessage);
     const bool intact = console_.OutputIntact() && !transcript_.Lost();
     if (!console_.OutputIntact())
@@ -74,7 +79,7 @@ class Run {
   // Ends a run that was asked to stop: no closing message, no wait.
   ExitStatus EndStopped() {
     console_.WriteError(
-        "\nanswergen: stopped; the working files are removed\n");
+        "\nanswergen: stopped; the working files are removed\n" + HowToGoOn());
     switch (programs_.StopRequested()) {
       case StopRequest::kHangUp:
         return kExitHangUp;
@@ -298,10 +303,14 @@ class Run {
   }
 
   void RunTests() {
-    Schedule schedule({job_, programs_, disk_, transcript_}, slots_);
+    Schedule schedule(
+        {job_, programs_, disk_, transcript_, console_.InputIsTerminal()},
+        slots_);
     schedule.Run(job_.first, last_);
     failed_ = schedule.failed();
     std::sort(failed_.begin(), failed_.end());
+    answered_ = schedule.answered();
+    std::sort(answered_.begin(), answered_.end());
     times_ = schedule.times();
   }
 
@@ -315,6 +324,57 @@ class Run {
         "answergen: " + TestFolder(last_ + 1) +
         (missing == 1 ? " has" : " to " + TestFolder(job_.last) + " have") +
         " no test folder\n");
+  }
+
+  std::string Tests() const {
+    const std::string count = std::to_string(job_.last - job_.first + 1);
+    return count + " of " + count + " tests";
+  }
+
+  static std::string Seconds(double seconds) {
+    const std::int64_t tenths = static_cast<std::int64_t>(seconds * 10 + 0.5);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
+           " s";
+  }
+
+  // After a stop: the tests that got their answers, as ranges, and the
+  // command that goes on from the first test without one.
+  std::string HowToGoOn() const {
+    if (job_.last < job_.first) return "";
+    std::string ranges;
+    std::int64_t next = job_.first;  // the first test without an answer
+    for (std::size_t i = 0; i < answered_.size();) {
+      std::size_t end = i;
+      while (end + 1 < answered_.size() &&
+             answered_[end + 1] == answered_[end] + 1)
+        ++end;
+      ranges += (ranges.empty() ? "" : ", ") + TestFolder(answered_[i]) +
+                (end > i ? " to " + TestFolder(answered_[end]) : "");
+      if (answered_[i] == next) next = answered_[end] + 1;
+      i = end + 1;
+    }
+    std::string text = ranges.empty()
+                           ? "answergen: no test got its answer\n"
+                           : "answergen: " + ranges + " got their answers\n";
+    if (next > job_.last) return text;
+    std::vector<std::string> words = {"answergen"};
+    if (job_.jobs > 1)
+      words.insert(words.end(), {"-j", std::to_string(job_.jobs)});
+    if (job_.time_limit > 0)
+      words.insert(words.end(), {"-t", job_.time_limit_text});
+    if (job_.memory_limit > 0)
+      words.insert(words.end(), {"-m", std::to_string(job_.memory_limit)});
+    if (!job_.task.empty()) words.insert(words.end(), {"--task", job_.task});
+    if (job_.times) words.push_back("--times");
+    words.insert(
+        words.end(),
+        {job_.source, std::to_string(job_.last - next + 1),
+         std::to_string(next), job_.answer_suffix, job_.compiler_options});
+    std::string command;
+    for (const std::string& word : words)
+      command += (command.empty() ? "" : " ") + console_.ShellWord(word);
+    return text + "answergen: to go on from " + TestFolder(next) + ": " +
+           command + "\n";
   }
 
   std::int64_t Failed() const {
@@ -388,10 +448,12 @@ class Run {
   Disk& disk_;
   Console& console_;
   Transcript transcript_;
-  std::int64_t last_ = 0;             // the last test that has a test folder
-  std::vector<std::int64_t> failed_;  // the tests run that got no answer
-  std::int64_t without_folder_ = 0;   // the tests after the last folder
-  bool parallel_ = false;             // whether tests run in private folders
+  std::int64_t last_ = 0;               // the last test that has a test folder
+  std::vector<std::int64_t> failed_;    // the tests run that got no answer
+  std::vector<std::int64_t> answered_;  // those that got their answers
+  double started_ = 0;                  // when the run began, on its clock
+  std::int64_t without_folder_ = 0;     // the tests after the last folder
+  bool parallel_ = false;               // whether tests run in private folders
   bool left_behind_ = false;  // whether a working file or folder is left
   std::vector<Slot> slots_;
   std::vector<TestTime> times_;

@@ -62,7 +62,8 @@ void Schedule::Await(Entry& entry, std::optional<int> program) {
   }
   entry.done = true;
   free_.push_back(entry.slot);
-  if (entry.test.block().failed) failed_.push_back(entry.test.block().test);
+  (entry.test.block().failed ? failed_ : answered_)
+      .push_back(entry.test.block().test);
 }
 
 // While the held blocks take too much of their disk, what a later test's

@@ -26,6 +26,9 @@ class Schedule {
   /// Returns the tests that got no answer, in the order they ended.
   const std::vector<std::int64_t>& failed() const { return failed_; }
 
+  /// Returns the tests that got their answers, in the order they ended.
+  const std::vector<std::int64_t>& answered() const { return answered_; }
+
   /// Returns the tests whose solutions ran to an end, in test order, with
   /// their times.
   const std::vector<TestTime>& times() const { return times_; }
@@ -64,6 +67,7 @@ class Schedule {
   std::map<int, Entry*> awaited_;  // by the program each waits for
   std::set<int> held_;             // solutions whose output is not taken
   std::vector<std::int64_t> failed_;
+  std::vector<std::int64_t> answered_;
   std::vector<TestTime> times_;
 };
 

@@ -96,6 +96,8 @@ class SystemSubprocessSet : public SubprocessSet {
     return processes_.StopRequested();
   }
 
+  double Now() const override { return processes_.Now(); }
+
   std::string Hint(const std::string& program) const override {
     return processes_.Hint(program);
   }

@@ -138,6 +138,10 @@ class SubprocessSet {
   /// Returns what has asked the run to stop, or StopRequest::kNone.
   virtual StopRequest StopRequested() const = 0;
 
+  /// Returns the run's clock in seconds, as the platform's processes keep
+  /// it.
+  virtual double Now() const = 0;
+
   /// Returns, for a command that starts the program and failed, a note
   /// where the interpreter finds no such program ("fpc is not on the
   /// PATH"), or "" where it finds one.

@@ -122,9 +122,9 @@ std::optional<int> Test::StoreAnswer(const Outcome& solved) {
     return std::nullopt;
   }
   if (solved.timed_out)
-    return EndUnanswered(
-        job_.program + " ran past its limit of " + job_.time_limit_text + " s",
-        kVerdictTime);
+    return EndUnanswered(job_.program + " ran past its limit of " +
+                             job_.time_limit_text + " s" + KeyboardNote(solved),
+                         kVerdictTime);
   if (RanOutOfMemory(solved))
     return EndUnanswered(job_.program + " ran out of its " +
                              std::to_string(job_.memory_limit) + " MiB",
@@ -213,6 +213,18 @@ std::string Test::UnderLimit() const {
   if (job_.memory_limit == 0) return "";
   return " under a memory limit of " + std::to_string(job_.memory_limit) +
          " MiB";
+}
+
+// A solution that waited out its limit at the keyboard, with next to no
+// processor time, most likely reads it rather than its input file.
+std::string Test::KeyboardNote(const Outcome& solved) const {
+  constexpr double kIdle = 0.1;  // of its limit
+  if (!keyboard_ || !slot_.folder.empty() ||
+      solved.cpu >= kIdle * job_.time_limit)
+    return "";
+  return "; it used next to no CPU, as one that reads the keyboard does: a "
+         "solution reads " +
+         WorkingInputFile(job_);
 }
 
 // A solution that fails on a full disk most likely failed of it.

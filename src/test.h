@@ -27,6 +27,7 @@ struct Workspace {
   SubprocessSet& programs;
   Disk& disk;
   Transcript& transcript;
+  bool keyboard;  // whether a solution that shares the console has one
 };
 
 /// A test's steps in their order. Each step that runs a program ends there,
@@ -38,6 +39,7 @@ class Test {
         programs_(workspace.programs),
         disk_(workspace.disk),
         transcript_(workspace.transcript),
+        keyboard_(workspace.keyboard),
         slot_(slot),
         block_(transcript_.Open(number)) {}
 
@@ -93,6 +95,8 @@ class Test {
   bool RanOutOfMemory(const Outcome& solved) const;
   // Says that the solution ran under a memory limit, where it did.
   std::string UnderLimit() const;
+  // Says that the solution may have read the keyboard, where it may.
+  std::string KeyboardNote(const Outcome& solved) const;
   // Says that the solution's disk is full, where it is.
   std::string DiskNote();
 
@@ -100,6 +104,7 @@ class Test {
   SubprocessSet& programs_;
   Disk& disk_;
   Transcript& transcript_;
+  bool keyboard_;
   Slot& slot_;
   Block block_;
   Step next_ = nullptr;

@@ -769,3 +769,41 @@ TEST_F(Faults, FolderWhoseRightsASolutionTookIsGivenThemBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// After Ctrl+C the run names the command that goes on from the first test
+// without an answer; pasted into a shell, it finishes the range.
+TEST_F(Faults, TheCommandSaidAfterAStopFinishesTheRange) {
+  for (const char* jobs : {"-j1", "-j4"}) {
+    SCOPED_TRACE(jobs);
+    MakeTask({"1 1\n", "2 2\n", "-4 0\n", "4 4\n", "5 5\n", "6 6\n"});
+    const pid_t pid = Start({jobs, "SUM.PAS", "6", "1", ".OUT", "-v0 -l- -O1"});
+    ASSERT_TRUE(AwaitStart());
+    kill(pid, SIGINT);
+    const Result r = Finish(pid);
+    EXPECT_EQ(r.status, 130);
+    const std::string said = "answergen: to go on from ";
+    const std::size_t at = r.err.find(said);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::size_t command = r.err.find(": ", at + said.size()) + 2;
+    std::string line =
+        r.err.substr(command, r.err.find('\n', command) - command);
+    EXPECT_NE(line.find("'-v0 -l- -O1'"), std::string::npos) << line;
+    // The test that never ends now answers, so that the range can finish.
+    Write("SUM/Test03/SUM.INP", "3 3\n");
+    const std::string folder = fs::path(ANSWERGEN_BINARY).parent_path();
+    const std::string shell = "cd '" + dir_.string() + "' && PATH='" + folder +
+                              "':\"$PATH\" " + line +
+                              " </dev/null >/dev/null "
+                              "2>&1";
+    EXPECT_EQ(std::system(shell.c_str()), 0) << line;
+    for (int k = 1; k <= 6; ++k)
+      EXPECT_EQ(Read("SUM/" + TestName(k) + "/SUM.OUT"),
+                std::to_string(2 * k) + "\n")
+          << k;
+    fs::remove_all(dir_ / "SUM");
+  }
+}
+
+}  // namespace

@@ -173,6 +173,7 @@ class FakeSubprocessSet : public SubprocessSet {
   FakeSubprocessSet(Log* log, FakeDisk* disk) : log_(log), disk_(disk) {}
 
   std::string Unfit() const override { return unfit; }
+  double Now() const override { return now_; }
   std::string MemoryLimitProblem(std::int64_t mib) const override {
     return mib > most_memory ? "above " + std::to_string(most_memory) : "";
   }
@@ -229,7 +230,7 @@ class FakeSubprocessSet : public SubprocessSet {
       run.outcome.status = 137;
     }
     run.outcome.wall = run.ends - now_;
-    run.outcome.cpu = run.outcome.wall / 2;
+    run.outcome.cpu = idle ? 0 : run.outcome.wall / 2;
     run.outcome.memory = static_cast<double>(++solutions_) + 0.5;
     const std::string output_name = name + ".OUT";
     if (how == "ok") {
@@ -305,7 +306,8 @@ class FakeSubprocessSet : public SubprocessSet {
   bool chatty = false;           // del and copy tell what they did, as cmd does
   std::size_t most_at_once = 0;  // the most solutions that ran at once
   int check_status = 0;          // what the check of a Python script ends with
-  std::string task;  // the task whose files solutions use, if not theirs
+  std::string task;   // the task whose files solutions use, if not theirs
+  bool idle = false;  // whether solutions take no processor time
   std::int64_t most_memory = 1 << 20;  // the highest memory limit it takes
   bool stop_when_idle = false;         // a stop comes while nothing runs
   int compile_status = 0;
@@ -406,6 +408,13 @@ class FakeConsole : public Console {
   }
   bool OutputIntact() const override { return intact; }
   bool OwnWindow() const override { return own_window; }
+  bool ErrorIsTerminal() const override { return error_terminal; }
+  bool InputIsTerminal() const override { return input_terminal; }
+  std::string ShellWord(const std::string& word) const override {
+    return word.empty() || word.find(' ') != std::string::npos
+               ? "'" + word + "'"
+               : word;
+  }
   void WaitForKey() override {
     log_->push_back("key");
     if (interrupt_wait) set_->stop = StopRequest::kInterrupt;
@@ -413,6 +422,8 @@ class FakeConsole : public Console {
   bool interrupt_wait = false;
   bool intact = true;
   bool own_window = false;
+  bool error_terminal = false;
+  bool input_terminal = false;
 
  private:
   Log* log_;
@@ -836,7 +847,10 @@ TEST_F(RunTest, StopDuringATestCleansUpWithoutWaiting) {
                 TestOpening("01"),
                 {"start SUM"},
                 kCleanUp,
-                {"err \nanswergen: stopped; the working files are removed\n"}});
+                {"err \nanswergen: stopped; the working files are removed\n"
+                 "answergen: no test got its answer\n"
+                 "answergen: to go on from Test01: answergen SUM.PAS 2 1 .OUT "
+                 "''\n"}});
     EXPECT_EQ(log, expected);
     EXPECT_FALSE(disk.files.count("SUM\\Test01\\SUM.OUT"));
   }
@@ -1022,7 +1036,10 @@ TEST_F(RunTest, StopWhileSeveralRunEndsThemAndStoresNothing) {
   EXPECT_EQ(Log(log.end() - 6, log.end()),
             (Log{"remove folder .answergen-SUM", "remove SUM.exe",
                  "remove SUM.o", "remove SUM.INP", "remove SUM.OUT",
-                 "err \nanswergen: stopped; the working files are removed\n"}));
+                 "err \nanswergen: stopped; the working files are removed\n"
+                 "answergen: no test got its answer\n"
+                 "answergen: to go on from Test01: answergen -j 4 SUM.PAS 4 1 "
+                 ".OUT ''\n"}));
 }
 
 TEST_F(RunTest, TimesFollowTheLastTestInTestOrder) {
@@ -1254,6 +1271,64 @@ TEST_F(RunTest, TimesSayHowEachTestEnded) {
   EXPECT_EQ(ended, (std::vector<std::string>{"ok", "time", "memory",
                                              "status 0xC0000005", "no output",
                                              "not stored", "no input"}));
+}
+
+}  // namespace
+
+namespace {
+
+// After a stop, the tests that got their answers (under -j not one range)
+// and the command that goes on from the first without one, with the run's
+// options, each word as the shell takes it back.
+TEST_F(RunTest, StopSaysWhatGotItsAnswerAndHowToGoOn) {
+  // Test01 and Test03 end first; the stop comes as Test05 starts.
+  disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1 ticks 1"},
+                {"SUM\\Test02\\SUM.INP", "ok 2 ticks 5"},
+                {"SUM\\Test03\\SUM.INP", "ok 3 ticks 1"},
+                {"SUM\\Test04\\SUM.INP", "ok 4 ticks 1"},
+                {"SUM\\Test05\\SUM.INP", "interrupt ticks 3"},
+                {"SUM\\Test06\\SUM.INP", "ok 6"}};
+  EXPECT_EQ(RunWith({"-j", "3", "-t", "9", "--times", "SUM.PAS", "8", "1",
+                     ".OUT", "-O2 -Sd"}),
+            kExitInterrupted);
+  EXPECT_EQ(log.back(),
+            "err \nanswergen: stopped; the working files are removed\n"
+            "answergen: Test01, Test03 got their answers\n"
+            "answergen: to go on from Test02: answergen -j 3 -t 9 --times "
+            "SUM.PAS 7 2 .OUT '-O2 -Sd'\n");
+}
+
+// A run in which every test got its answer says so where a person reads
+// standard error as it goes, and nothing where it goes to a file.
+TEST_F(RunTest, EveryTestAnsweredIsSaidOnATerminal) {
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal);
+    Reset();
+    console.error_terminal = terminal;
+    disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1 ticks 2"},
+                  {"SUM\\Test02\\SUM.INP", "ok 2 ticks 1"}};
+    EXPECT_EQ(RunWith({"SUM.PAS", "2", "1", ".OUT", ""}), kExitSuccess);
+    EXPECT_EQ(Stream(log, "err "),
+              terminal ? "answergen: 2 of 2 tests answered in 3.0 s\n" : "");
+  }
+}
+
+// A solution that waits out its limit at the keyboard, using next to no
+// processor time, is said to be maybe reading it; not one in a private
+// folder, which has no keyboard, nor where there is no terminal.
+TEST_F(RunTest, ASolutionAtItsLimitWithoutCpuMayBeReadingTheKeyboard) {
+  const std::string hint =
+      "; it used next to no CPU, as one that reads the keyboard does: a "
+      "solution reads SUM.INP";
+  for (const bool keyboard : {true, false}) {
+    Reset();
+    console.input_terminal = keyboard;
+    set.idle = true;
+    disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1 never"}};
+    EXPECT_EQ(RunWith({"-t", "2", "SUM.PAS", "1", "1", ".OUT", ""}),
+              kExitFailure);
+    EXPECT_EQ(Stream(log, "err ").find(hint) != std::string::npos, keyboard);
+  }
 }
 
 }  // namespace
