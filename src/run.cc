@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "schedule.h"
+#include "status_line.h"
 #include "texts.h"
 #include "times.h"
 #include "transcript.h"
@@ -20,7 +21,8 @@ class Run {
         programs_(programs),
         disk_(disk),
         console_(console),
-        transcript_(console, disk) {}
+        status_(console),
+        transcript_(status_, disk) {}
 
   ExitStatus Go() {
     started_ = programs_.Now();
@@ -303,9 +305,9 @@ class Run {
   }
 
   void RunTests() {
-    Schedule schedule(
-        {job_, programs_, disk_, transcript_, console_.InputIsTerminal()},
-        slots_);
+    Schedule schedule({job_, programs_, disk_, transcript_,
+                       console_.InputIsTerminal(), status_},
+                      slots_);
     schedule.Run(job_.first, last_);
     failed_ = schedule.failed();
     std::sort(failed_.begin(), failed_.end());
@@ -447,6 +449,7 @@ class Run {
   SubprocessSet& programs_;
   Disk& disk_;
   Console& console_;
+  StatusLine status_;  // the console, as the tests' transcript writes to it
   Transcript transcript_;
   std::int64_t last_ = 0;               // the last test that has a test folder
   std::vector<std::int64_t> failed_;    // the tests run that got no answer

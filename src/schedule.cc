@@ -1,20 +1,44 @@
 #include "schedule.h"
 
+#include "texts.h"
+
 Schedule::Schedule(const Workspace& workspace, std::vector<Slot>& slots)
     : workspace_(workspace), slots_(slots) {
   for (std::size_t k = slots.size(); k-- > 0;) free_.push_back(k);
 }
 
+// Tests at once keep their solutions off the terminal, which the status
+// line then has to itself between the transcript's writes; it is looked at
+// again at least once a second, for the time of the oldest test.
 void Schedule::Run(std::int64_t first, std::int64_t last) {
-  next_ = first;
+  first_ = next_ = first;
   last_ = last;
+  StatusLine& status = workspace_.status;
+  const bool ticking = status.Enable(slots_.size() > 1);
+  constexpr double kTick = 1;
   for (;;) {
     StartTests();
     const bool took = TakeFinished();
     if (!Stopped()) PutOutDoneBlocks();
-    if (awaited_.empty() && (Stopped() || next_ > last_)) return;
-    if (!took) workspace_.programs.DoWork();
+    if (awaited_.empty() && (Stopped() || next_ > last_)) break;
+    if (ticking) ShowStatus();
+    if (!took) workspace_.programs.DoWork(ticking ? kTick : kNever);
   }
+  status.Clear();
+  status.Enable(false);
+}
+
+void Schedule::ShowStatus() {
+  const std::size_t ended = failed_.size() + answered_.size();
+  std::string text = "[" + std::to_string(ended) + "/" +
+                     std::to_string(last_ - first_ + 1) + "] " +
+                     std::to_string(awaited_.size()) + " running";
+  if (!tests_.empty() && !tests_.front().done) {
+    const double seconds = workspace_.programs.Now() - tests_.front().started;
+    text += "; waiting for " + TestFolder(tests_.front().test.block().test) +
+            " (" + std::to_string(static_cast<std::int64_t>(seconds)) + " s)";
+  }
+  workspace_.status.Show(text);
 }
 
 bool Schedule::Stopped() const {
@@ -29,6 +53,7 @@ void Schedule::StartTests() {
     const std::size_t slot = free_.back();
     free_.pop_back();
     tests_.emplace_back(workspace_, next_++, slots_, slot);
+    tests_.back().started = workspace_.programs.Now();
     Test& test = tests_.back().test;
     if (tests_.size() == 1) test.MakeLive();
     Await(tests_.back(), test.Begin());

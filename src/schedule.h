@@ -42,9 +42,12 @@ class Schedule {
     Test test;
     std::size_t slot;
     bool done = false;
+    double started = 0;  // on the run's clock
   };
 
   bool Stopped() const;
+  // Shows how the run goes on the status line.
+  void ShowStatus();
   void StartTests();
   // Hands what relayed programs wrote, and then each finished program, to
   // the test that waits for it. Returns whether anything came.
@@ -61,7 +64,8 @@ class Schedule {
   Workspace workspace_;
   std::vector<Slot>& slots_;
   std::vector<std::size_t> free_;  // the slots no test runs in, next last
-  std::int64_t next_ = 0;          // the next test to start
+  std::int64_t first_ = 0;
+  std::int64_t next_ = 0;  // the next test to start
   std::int64_t last_ = -1;
   std::deque<Entry> tests_;  // in test order, from the oldest block not out
   std::map<int, Entry*> awaited_;  // by the program each waits for

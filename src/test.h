@@ -8,6 +8,7 @@
 
 #include "args.h"
 #include "disk.h"
+#include "status_line.h"
 #include "subprocess.h"
 #include "texts.h"
 #include "transcript.h"
@@ -27,7 +28,8 @@ struct Workspace {
   SubprocessSet& programs;
   Disk& disk;
   Transcript& transcript;
-  bool keyboard;  // whether a solution that shares the console has one
+  bool keyboard;       // whether a solution that shares the console has one
+  StatusLine& status;  // where a run of tests at once tells how it goes
 };
 
 /// A test's steps in their order. Each step that runs a program ends there,

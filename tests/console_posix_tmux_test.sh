@@ -186,4 +186,45 @@ for jobs in 1 2; do
     fail "[-j $jobs] the time stopped was counted: $(cat "$dir/nap.err")"
 done
 
-echo "ok: answergen waited for one key, unechoed, in a terminal, also after Ctrl+Z and fg; a raw solution ended at its limit left the terminal's mode; a run stopped by Ctrl+Z did not count the pause"
+# Tests at once show how they go on a status line while the first, slow
+# one runs; it is gone at the end, and the screen then holds what the run
+# of one test at a time leaves there. With standard error a file there is
+# none.
+cat >"$dir/SLOW.PAS" <<'PAS'
+uses SysUtils;
+var f, g: text; a, b: longint;
+begin
+  assign(f, 'SLOW.INP'); reset(f); read(f, a, b); close(f);
+  if a = 1 then Sleep(3000);
+  assign(g, 'SLOW.OUT'); rewrite(g); writeln(g, a + b); close(g);
+end.
+PAS
+for n in 1 2 3 4 5 6; do mkdir -p "$dir/SLOW/Test0$n"; echo "$n 1" >"$dir/SLOW/Test0$n/SLOW.INP"; done
+screens=()
+for jobs in 4 1; do
+  rm -f "$dir/status"
+  tmux -L "$socket" send-keys -t t "clear" Enter
+  sleep 0.3
+  tmux -L "$socket" send-keys -t t "'$tool' -j $jobs SLOW.PAS 6 1 .OUT '-v0 -l-'; echo \$? >'$dir/status'" Enter
+  if [ $jobs = 4 ]; then
+    screen_has "] 1 running; waiting for Test01 (" ||
+      fail "[-j 4] no status line while the first test ran"
+  fi
+  screen_has "Chuong trinh da hoan thanh. An Enter de tiep tuc..." ||
+    fail "[-j $jobs] the run did not reach its end"
+  tmux -L "$socket" send-keys -t t q
+  for _ in $(seq 300); do [ -s "$dir/status" ] && break; sleep 0.1; done
+  [ "$(cat "$dir/status")" = 0 ] || fail "[-j $jobs] exit status $(cat "$dir/status")"
+  # The screen less the command line typed and the time taken, which differ.
+  screens+=("$(tmux -L "$socket" capture-pane -p -t t | sed 1d | grep -v ' tests answered in ' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}')")
+done
+[ "${screens[0]}" = "${screens[1]}" ] ||
+  fail "the screen of -j 4 is not that of -j 1: $(printf '%s\n---\n%s' "${screens[0]}" "${screens[1]}")"
+echo "${screens[0]}" | grep -q 'running' && fail "the status line stayed on the screen"
+tmux -L "$socket" send-keys -t t "clear; '$tool' -j 4 SLOW.PAS 6 1 .OUT '-v0 -l-' 2>'$dir/slow.err' </dev/null" Enter
+screen_has "Chuong trinh da hoan thanh. An Enter de tiep tuc..." ||
+  fail "[stderr a file] the run did not reach its end"
+for _ in $(seq 30); do running || break; sleep 0.1; done
+[ ! -s "$dir/slow.err" ] || fail "[stderr a file] it holds: $(cat -A "$dir/slow.err")"
+
+echo "ok: answergen waited for one key, unechoed, in a terminal, also after Ctrl+Z and fg; a raw solution ended at its limit left the terminal's mode; a run stopped by Ctrl+Z did not count the pause; tests at once showed a status line that left no trace"

@@ -1332,3 +1332,60 @@ TEST_F(RunTest, ASolutionAtItsLimitWithoutCpuMayBeReadingTheKeyboard) {
 }
 
 }  // namespace
+
+namespace {
+
+bool IsStatus(const std::string& entry) {
+  return entry.rfind("err \r", 0) == 0;
+}
+
+bool IsErased(const std::string& entry) {
+  return IsStatus(entry) &&
+         entry.find_first_not_of("\r ", 4) == std::string::npos;
+}
+
+// Tests at once on a terminal show how they go on standard error, a line
+// that is erased before anything else is written and at the end; the
+// transcript is the same without it, and there is none without -j or on
+// a file.
+TEST_F(RunTest, TestsAtOnceShowAStatusLineOnlyOnATerminal) {
+  std::string transcripts[3];
+  const struct {
+    bool terminal;
+    const char* jobs;
+    bool shown;
+  } cases[] = {
+      {true, "-j3", true}, {false, "-j3", false}, {true, "-j1", false}};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    Reset();
+    console.error_terminal = cases[k].terminal;
+    disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1 ticks 5"},
+                  {"SUM\\Test02\\SUM.INP", "ok 2 ticks 1"},
+                  {"SUM\\Test03\\SUM.INP", "fail ticks 2"},
+                  {"SUM\\Test04\\SUM.INP", "ok 4 ticks 1"}};
+    EXPECT_EQ(RunWith({cases[k].jobs, "SUM.PAS", "4", "1", ".OUT", ""}),
+              kExitFailure);
+    transcripts[k] = Stream(log, "out ");
+    bool shown = false, erased = true;
+    for (const std::string& entry : log) {
+      if (IsStatus(entry)) {
+        shown = shown || !IsErased(entry);
+        erased = IsErased(entry) || entry.find('\n') != std::string::npos;
+        if (entry.find("[0/4] 3 running; waiting for Test01 (0 s)") !=
+            std::string::npos) {
+          EXPECT_FALSE(IsErased(entry));
+        }
+        continue;
+      }
+      if (entry.rfind("out ", 0) == 0 || entry.rfind("err ", 0) == 0) {
+        EXPECT_TRUE(erased) << "written over the status line: " << entry;
+      }
+    }
+    EXPECT_EQ(shown, cases[k].shown);
+  }
+  EXPECT_EQ(transcripts[0], transcripts[1]);
+  EXPECT_EQ(transcripts[0], transcripts[2]);
+}
+
+}  // namespace
