@@ -415,7 +415,7 @@ interrupt)
     rm -rf "${work:?}"/* "${work:?}"/.answergen-* "$dir/status"
     make_task SUM "1 2" "-3 0" "5 6" "7 8"
     tmux -L "$socket" -f /dev/null new-session -d -s t -x 120 -y 30 \
-      "cd '$work' && wine '$tool' -j $jobs SUM.PAS 4 1 .OUT ''; echo \$? >'$dir/status'; sleep 600"
+      "cd '$work' && wine '$tool' -j $jobs SUM.PAS 4 1 .OUT '' 2>'$dir/stop.err'; echo \$? >'$dir/status'; sleep 600"
     started=
     for _ in $(seq 600); do
       started=$(find "$work" -name started 2>/dev/null | head -1)
@@ -433,6 +433,10 @@ interrupt)
     # One at a time, the test before the stop has its answer.
     [ "$jobs" = 1 ] && expect_file SUM/Test01/SUM.OUT 3
     expect_none SUM/Test02/SUM.OUT
+    # The command that goes on is quoted for cmd: "" for no options.
+    tr -d '\r' <"$dir/stop.err" |
+      grep -q -E '^answergen: to go on from Test0[12]: answergen( -j 3)? SUM\.PAS [34] [12] \.OUT ""$' ||
+      fail "[-j $jobs] no command to go on: $(cat "$dir/stop.err")"
   done
   ;;
 folder-input)
