@@ -202,8 +202,8 @@ TEST(Texts, StatusesShowAsWindowsShowsThem) {
 namespace {
 
 // What --help and the manual say and what the README's command line
-// section says agree:
-// the usage line, and every spelling of every option of its table.
+// section says agree: the usage line, and every spelling of every option
+// of its table.
 TEST(Texts, HelpAndManualGiveEveryOptionOfTheReadme) {
   std::ifstream readme(ANSWERGEN_README);
   ASSERT_TRUE(readme) << ANSWERGEN_README;
