@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -185,6 +186,11 @@ void PosixConsole::AwaitKey() {
 }
 
 bool PosixConsole::ErrorIsTerminal() const { return isatty(STDERR_FILENO); }
+
+int PosixConsole::ErrorWidth() const {
+  struct winsize size;
+  return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
 
 bool PosixConsole::InputIsTerminal() const { return isatty(STDIN_FILENO); }
 

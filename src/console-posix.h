@@ -18,6 +18,7 @@ class PosixConsole : public Console {
   bool OutputIntact() const override { return output_intact_; }
   bool OwnWindow() const override { return false; }
   bool ErrorIsTerminal() const override;
+  int ErrorWidth() const override;
   bool InputIsTerminal() const override;
   std::string ShellWord(const std::string& word) const override;
   void WaitForKey() override;

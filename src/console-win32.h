@@ -14,6 +14,7 @@ class Win32Console : public Console {
   bool OutputIntact() const override { return output_intact_; }
   bool OwnWindow() const override;
   bool ErrorIsTerminal() const override;
+  int ErrorWidth() const override;
   bool InputIsTerminal() const override;
   std::string ShellWord(const std::string& word) const override;
   void WaitForKey() override;

@@ -39,6 +39,10 @@ class Console {
   /// which a person reads as the run goes.
   virtual bool ErrorIsTerminal() const = 0;
 
+  /// Returns the width in columns of the terminal (or console) standard
+  /// error is, or 0 where that is not known.
+  virtual int ErrorWidth() const = 0;
+
   /// Returns whether standard input is a terminal (a console on Windows),
   /// which a program that shares it may read the keyboard from.
   virtual bool InputIsTerminal() const = 0;

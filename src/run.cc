@@ -355,9 +355,11 @@ class Run {
       if (answered_[i] == next) next = answered_[end] + 1;
       i = end + 1;
     }
-    std::string text = ranges.empty()
-                           ? "answergen: no test got its answer\n"
-                           : "answergen: " + ranges + " got their answers\n";
+    const bool one = answered_.size() == 1;
+    std::string text = ranges.empty() ? "answergen: no test got its answer\n"
+                                      : "answergen: " + ranges +
+                                            (one ? " got its answer\n"
+                                                 : " got their answers\n");
     if (next > job_.last) return text;
     std::vector<std::string> words = {"answergen"};
     if (job_.jobs > 1)
@@ -372,9 +374,17 @@ class Run {
         words.end(),
         {job_.source, std::to_string(job_.last - next + 1),
          std::to_string(next), job_.answer_suffix, job_.compiler_options});
+    // A control character shown on a terminal could make the line seem
+    // another command than it is.
     std::string command;
-    for (const std::string& word : words)
+    for (const std::string& word : words) {
+      for (char c : word)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+          return text + "answergen: to go on, run it again from FIRST " +
+                 std::to_string(next) + " with COUNT " +
+                 std::to_string(job_.last - next + 1) + "\n";
       command += (command.empty() ? "" : " ") + console_.ShellWord(word);
+    }
     return text + "answergen: to go on from " + TestFolder(next) + ": " +
            command + "\n";
   }

@@ -19,7 +19,8 @@ class StatusLine : public Console {
   bool Enable(bool wanted);
 
   /// Shows the text as the line, in place of the one shown, where the line
-  /// is enabled.
+  /// is enabled and the terminal's cursor is at the start of a line (not
+  /// after a solution's half-written one), cut to the terminal's width.
   void Show(const std::string& text);
 
   /// Erases the line, where it is shown.
@@ -32,6 +33,7 @@ class StatusLine : public Console {
   bool OutputIntact() const override { return console_.OutputIntact(); }
   bool OwnWindow() const override { return console_.OwnWindow(); }
   bool ErrorIsTerminal() const override { return console_.ErrorIsTerminal(); }
+  int ErrorWidth() const override { return console_.ErrorWidth(); }
   bool InputIsTerminal() const override { return console_.InputIsTerminal(); }
   std::string ShellWord(const std::string& word) const override {
     return console_.ShellWord(word);
@@ -40,8 +42,12 @@ class StatusLine : public Console {
 
  private:
   Console& console_;
+  // Notes where the terminal's cursor is after the text.
+  void Wrote(const std::string& text);
+
   bool enabled_ = false;
-  std::string shown_;  // the line on the terminal now, or ""
+  bool line_start_ = true;  // whether what was written last ended a line
+  std::string shown_;       // the line on the terminal now, or ""
 };
 
 #endif  // ANSWERGEN_STATUS_LINE_H_

@@ -218,7 +218,9 @@ std::string Test::UnderLimit() const {
 // A solution that waited out its limit at the keyboard, with next to no
 // processor time, most likely reads it rather than its input file.
 std::string Test::KeyboardNote(const Outcome& solved) const {
-  constexpr double kIdle = 0.1;  // of its limit
+  // Of its limit: room for an interpreter's start, well below what a
+  // solution that computes takes.
+  constexpr double kIdle = 0.5;
   if (!keyboard_ || !slot_.folder.empty() ||
       solved.cpu >= kIdle * job_.time_limit)
     return "";

@@ -409,6 +409,7 @@ class FakeConsole : public Console {
   bool OutputIntact() const override { return intact; }
   bool OwnWindow() const override { return own_window; }
   bool ErrorIsTerminal() const override { return error_terminal; }
+  int ErrorWidth() const override { return width; }
   bool InputIsTerminal() const override { return input_terminal; }
   std::string ShellWord(const std::string& word) const override {
     return word.empty() || word.find(' ') != std::string::npos
@@ -424,6 +425,7 @@ class FakeConsole : public Console {
   bool own_window = false;
   bool error_terminal = false;
   bool input_terminal = false;
+  int width = 0;
 
  private:
   Log* log_;
@@ -1296,6 +1298,17 @@ TEST_F(RunTest, StopSaysWhatGotItsAnswerAndHowToGoOn) {
             "answergen: Test01, Test03 got their answers\n"
             "answergen: to go on from Test02: answergen -j 3 -t 9 --times "
             "SUM.PAS 7 2 .OUT '-O2 -Sd'\n");
+  // One that got its answer; options with a control character, which a
+  // terminal could show as another command, are not shown.
+  Reset();
+  disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1 ticks 1"},
+                {"SUM\\Test02\\SUM.INP", "interrupt ticks 3"}};
+  EXPECT_EQ(RunWith({"SUM.PAS", "3", "1", ".OUT", "-O2\r-x"}),
+            kExitInterrupted);
+  EXPECT_EQ(log.back(),
+            "err \nanswergen: stopped; the working files are removed\n"
+            "answergen: Test01 got its answer\n"
+            "answergen: to go on, run it again from FIRST 2 with COUNT 2\n");
 }
 
 // A run in which every test got its answer says so where a person reads
