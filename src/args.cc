@@ -443,20 +443,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& all,
   return line;
 }
 
-CommandLine WithTaskName(const CommandLine& line, const std::string& task,
-                         const NameRules& names) {
+CommandLine WithNamesOnDisk(const CommandLine& line, const std::string& source,
+                            const std::string& task, const NameRules& names) {
   CommandLine renamed = line;
   renamed.job.task = task;
-  if (const std::string why =
-          TakeSource(renamed.job.source, names, &renamed.job);
-      !why.empty())
-    return Refuse(why);
-  return renamed;
-}
-
-CommandLine WithSourceName(const CommandLine& line, const std::string& source,
-                           const NameRules& names) {
-  CommandLine renamed = line;
   if (const std::string why = TakeSource(source, names, &renamed.job);
       !why.empty())
     return Refuse(why);

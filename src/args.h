@@ -46,15 +46,10 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
                              const NameRules& names);
 
-/// Returns the command line with another SOURCE, the same file as its
-/// folder writes the name, checked as the first was; the problem name is
-/// made from it.
-CommandLine WithSourceName(const CommandLine& line, const std::string& source,
-                           const NameRules& names);
-
-/// Returns the command line with another --task NAME, the same folder as
-/// the working folder writes its name, checked as the first was.
-CommandLine WithTaskName(const CommandLine& line, const std::string& task,
-                         const NameRules& names);
+/// Returns the command line with another SOURCE and --task NAME (the same
+/// file and folder as the working folder writes their names), checked as
+/// the first were; the names are made from them.
+CommandLine WithNamesOnDisk(const CommandLine& line, const std::string& source,
+                            const std::string& task, const NameRules& names);
 
 #endif  // ANSWERGEN_ARGS_H_

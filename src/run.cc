@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "report.h"
 #include "schedule.h"
 #include "status_line.h"
 #include "texts.h"
@@ -51,11 +52,11 @@ class Run {
     CleanUp();
     if (Stopped()) return EndStopped();
     if (job_.times) console_.WriteError(TimesTable(times_));
-    if (Failed() > 0) console_.WriteError(Unanswered());
+    if (Failed() > 0)
+      console_.WriteError(UnansweredLine(job_, failed_, last_ + 1, Failed()));
     if (compiled && Failed() == 0 && job_.last >= job_.first &&
         console_.ErrorIsTerminal())
-      console_.WriteError("answergen: " + Tests() + " answered in " +
-                          Seconds(programs_.Now() - started_) + "\n");
+      console_.WriteError(AnsweredLine(job_, programs_.Now() - started_));
     console_.Write(kClosingMessage);
     const bool intact = console_.OutputIntact() && !transcript_.Lost();
     if (!console_.OutputIntact())
@@ -81,7 +82,8 @@ class Run {
   // Ends a run that was asked to stop: no closing message, no wait.
   ExitStatus EndStopped() {
     console_.WriteError(
-        "\nanswergen: stopped; the working files are removed\n" + HowToGoOn());
+        "\nanswergen: stopped; the working files are removed\n" +
+        StopReport(job_, answered_, console_));
     switch (programs_.StopRequested()) {
       case StopRequest::kHangUp:
         return kExitHangUp;
@@ -153,31 +155,11 @@ class Run {
     if (!found) {
       Refuse(job_.problem + " has no test folder from " +
              TestFolder(job_.first) + " to " + TestFolder(job_.last) +
-             OtherNames(*folders));
+             MisnamedFolders(*folders, disk_));
       return false;
     }
     last_ = *found;
     return true;
-  }
-
-  // Folders whose names hold a number but are no test folder's, as a
-  // newcomer may name them (Test1, test_01): the rule that they miss.
-  std::string OtherNames(const std::vector<std::string>& folders) const {
-    constexpr std::size_t kShown = 3;
-    std::vector<std::string> named;
-    for (const std::string& folder : folders)
-      if (folder.find_first_of("0123456789") != std::string::npos &&
-          !TestNumber(folder, disk_))
-        named.push_back(folder);
-    if (named.empty()) return "";
-    std::sort(named.begin(), named.end());
-    std::string list;
-    for (std::size_t i = 0; i < named.size() && i < kShown; ++i)
-      list += (i == 0 ? "" : ", ") + named[i];
-    if (named.size() > kShown) list += ", ...";
-    return " (it has " + list +
-           "; a test folder is Test and the number in "
-           "two digits at least: Test01, Test02, ..., Test100)";
   }
 
   // Every path a test will use must fit the system's limit: the longest
@@ -328,90 +310,8 @@ class Run {
         " no test folder\n");
   }
 
-  std::string Tests() const {
-    const std::string count = std::to_string(job_.last - job_.first + 1);
-    return count + " of " + count + " tests";
-  }
-
-  static std::string Seconds(double seconds) {
-    const std::int64_t tenths = static_cast<std::int64_t>(seconds * 10 + 0.5);
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
-           " s";
-  }
-
-  // After a stop: the tests that got their answers, as ranges, and the
-  // command that goes on from the first test without one.
-  std::string HowToGoOn() const {
-    if (job_.last < job_.first) return "";
-    std::string ranges;
-    std::int64_t next = job_.first;  // the first test without an answer
-    for (std::size_t i = 0; i < answered_.size();) {
-      std::size_t end = i;
-      while (end + 1 < answered_.size() &&
-             answered_[end + 1] == answered_[end] + 1)
-        ++end;
-      ranges += (ranges.empty() ? "" : ", ") + TestFolder(answered_[i]) +
-                (end > i ? " to " + TestFolder(answered_[end]) : "");
-      if (answered_[i] == next) next = answered_[end] + 1;
-      i = end + 1;
-    }
-    const bool one = answered_.size() == 1;
-    std::string text = ranges.empty() ? "answergen: no test got its answer\n"
-                                      : "answergen: " + ranges +
-                                            (one ? " got its answer\n"
-                                                 : " got their answers\n");
-    if (next > job_.last) return text;
-    std::vector<std::string> words = {"answergen"};
-    if (job_.jobs > 1)
-      words.insert(words.end(), {"-j", std::to_string(job_.jobs)});
-    if (job_.time_limit > 0)
-      words.insert(words.end(), {"-t", job_.time_limit_text});
-    if (job_.memory_limit > 0)
-      words.insert(words.end(), {"-m", std::to_string(job_.memory_limit)});
-    if (!job_.task.empty()) words.insert(words.end(), {"--task", job_.task});
-    if (job_.times) words.push_back("--times");
-    words.insert(
-        words.end(),
-        {job_.source, std::to_string(job_.last - next + 1),
-         std::to_string(next), job_.answer_suffix, job_.compiler_options});
-    // A control character shown on a terminal could make the line seem
-    // another command than it is.
-    std::string command;
-    for (const std::string& word : words) {
-      for (char c : word)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-          return text + "answergen: to go on, run it again from FIRST " +
-                 std::to_string(next) + " with COUNT " +
-                 std::to_string(job_.last - next + 1) + "\n";
-      command += (command.empty() ? "" : " ") + console_.ShellWord(word);
-    }
-    return text + "answergen: to go on from " + TestFolder(next) + ": " +
-           command + "\n";
-  }
-
   std::int64_t Failed() const {
     return static_cast<std::int64_t>(failed_.size()) + without_folder_;
-  }
-
-  // The count of the tests without an answer, and the first of them by
-  // name: those that ran, then those after the last test folder.
-  std::string Unanswered() const {
-    constexpr std::int64_t kNamed = 10;
-    std::string names;
-    std::int64_t named = 0;
-    const auto name = [&](std::int64_t test) {
-      names += (named++ == 0 ? ": " : ", ") + TestFolder(test);
-    };
-    for (std::size_t i = 0; i < failed_.size() && named < kNamed; ++i)
-      name(failed_[i]);
-    for (std::int64_t test = last_ + 1;
-         test <= last_ + without_folder_ && named < kNamed; ++test)
-      name(test);
-    if (Failed() > named)
-      names += " and " + std::to_string(Failed() - named) + " more";
-    return "answergen: " + std::to_string(Failed()) + " of " +
-           std::to_string(job_.last - job_.first + 1) + " tests got no answer" +
-           names + "\n";
   }
 
   // The clean-up runs after a stop too: nothing new starts but it. What
@@ -485,14 +385,12 @@ ExitStatus RunCommandLine(const std::vector<std::string>& args,
   CommandLine line = ParseCommandLine(args, disk);
   if (line.request == Request::kRun) {
     // A source found only ignoring case names the problem, and so every
-    // answer, as its folder writes it.
+    // answer, as its folder writes it; so does a task folder --task names.
     const std::string source = disk.NameOnDisk(line.job.source);
-    if (source != line.job.source) line = WithSourceName(line, source, disk);
-  }
-  if (line.request == Request::kRun && !line.job.task.empty()) {
-    // So does a task folder found only ignoring case.
-    const std::string task = disk.NameOnDisk(line.job.task);
-    if (task != line.job.task) line = WithTaskName(line, task, disk);
+    const std::string task =
+        line.job.task.empty() ? "" : disk.NameOnDisk(line.job.task);
+    if (source != line.job.source || task != line.job.task)
+      line = WithNamesOnDisk(line, source, task, disk);
   }
   switch (line.request) {
     case Request::kHelp:

@@ -5,23 +5,11 @@
 
 #include <string>
 
+#include "command_log.h"
+
 int wmain() {
   const wchar_t* line = GetCommandLineW();
-  wchar_t log_name[MAX_PATH * 2];
-  if (GetEnvironmentVariableW(L"ANSWERGEN_COMSPEC_LOG", log_name,
-                              MAX_PATH * 2)) {
-    HANDLE log = CreateFileW(log_name, FILE_APPEND_DATA, FILE_SHARE_READ,
-                             nullptr, OPEN_ALWAYS, 0, nullptr);
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, line, -1, &text[0], size, nullptr, nullptr);
-    text.back() = '\n';
-    DWORD written;
-    WriteFile(log, text.data(), static_cast<DWORD>(text.size()), &written,
-              nullptr);
-    CloseHandle(log);
-  }
+  LogLine(L"ANSWERGEN_COMSPEC_LOG", line);
   wchar_t cmd[MAX_PATH];
   const UINT length = GetSystemDirectoryW(cmd, MAX_PATH);
   std::wstring path = std::wstring(cmd, length) + L"\\cmd.exe";

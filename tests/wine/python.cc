@@ -9,28 +9,10 @@
 
 #include <string>
 
-namespace {
-
-void Log(const wchar_t* line) {
-  wchar_t name[MAX_PATH * 2];
-  if (!GetEnvironmentVariableW(L"FAKE_PYTHON_LOG", name, MAX_PATH * 2)) return;
-  HANDLE log = CreateFileW(name, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                           OPEN_ALWAYS, 0, nullptr);
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, line, -1, &text[0], size, nullptr, nullptr);
-  text.back() = '\n';
-  DWORD written;
-  WriteFile(log, text.data(), static_cast<DWORD>(text.size()), &written,
-            nullptr);
-  CloseHandle(log);
-}
-
-}  // namespace
+#include "command_log.h"
 
 int wmain(int argc, wchar_t** argv) {
-  Log(GetCommandLineW());
+  LogLine(L"FAKE_PYTHON_LOG", GetCommandLineW());
   for (int i = 1; i < argc; ++i) {
     if (std::wstring(argv[i]) != L"-c") continue;
     if (GetEnvironmentVariableW(L"FAKE_PYTHON_FAIL", nullptr, 0) == 0) return 0;
