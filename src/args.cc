@@ -1,6 +1,7 @@
 #include "args.h"
 
 #include <limits>
+#include <utility>
 
 #include "texts.h"
 
@@ -236,8 +237,12 @@ Option ReadOption(const std::vector<std::string>& args, std::size_t* at,
   if (word == "--") return Option::kEnd;
   if (word == "-h" || word == "--help") return Option::kHelp;
   if (word == "--version") return Option::kVersion;
-  if (word == "--times") {
-    job->times = true;
+  for (const auto& [flag, set] :
+       {std::pair{"--times", &Job::times}, std::pair{"--check", &Job::check},
+        std::pair{"--exact", &Job::exact},
+        std::pair{"--changed", &Job::changed}}) {
+    if (word != flag) continue;
+    job->*set = true;
     return Option::kTaken;
   }
   // -j N, -jN, --jobs N, --jobs=N; -t S, -tS, --time-limit S, --time-limit=S;
@@ -395,6 +400,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& all,
         return Refuse(error);
     }
   }
+  if (options.check && options.changed)
+    return Refuse(
+        "--check makes no answer and --changed makes answers: give one of "
+        "them");
+  if (options.exact && !options.check)
+    return Refuse("--exact goes with --check: it says how outputs compare");
   if (args.size() < 5)
     return Refuse(
         std::string(kArgumentNames[args.size()]) + " is missing" +

@@ -13,6 +13,7 @@
 
 #include <iterator>
 #include <limits>
+#include <memory>
 
 #include "builtins-posix.h"
 #include "names-posix.h"
@@ -237,6 +238,83 @@ bool PosixDisk::Append(const std::string& file, const std::string& text) {
   if (fd < 0) return false;
   const bool written = WriteAll(fd, text);
   return close(fd) == 0 && written;
+}
+
+namespace {
+
+class PosixFileReader : public FileReader {
+ public:
+  explicit PosixFileReader(int fd) : fd_(fd) {}
+  PosixFileReader(const PosixFileReader&) = delete;
+  PosixFileReader& operator=(const PosixFileReader&) = delete;
+  ~PosixFileReader() override { close(fd_); }
+
+  std::int64_t Read(char* into, std::size_t size) override {
+    for (;;) {
+      const ssize_t got = read(fd_, into, size);
+      if (got >= 0 || errno != EINTR) return got;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+// The file is opened without waiting (a pipe put there would otherwise keep
+// the open waiting for a writer), and read only once it is known to be a
+// regular file.
+std::unique_ptr<FileReader> PosixDisk::OpenFile(const std::string& name,
+                                                std::string* why) {
+  std::string path = PosixSeparators(name);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    const std::optional<std::string> found = FindIgnoringCase(name);
+    if (!found) {
+      why->clear();
+      return nullptr;
+    }
+    path = *found;
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK |
+                                        O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int error = errno;
+    *why = error == ELOOP            ? "a link"
+           : error == ENOENT         ? ""
+                                     : strerror(error);
+    return nullptr;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *why = S_ISDIR(st.st_mode) ? "a folder" : "not a regular file";
+    close(fd);
+    return nullptr;
+  }
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return std::make_unique<PosixFileReader>(fd);
+}
+
+// The new file is made afresh: whatever stood at its own name goes first,
+// and it is opened only where nothing stands, so that a link put there
+// cannot take the text elsewhere.
+bool PosixDisk::ReplaceFile(const std::string& name, const std::string& text) {
+  const std::string path = PosixSeparators(name);
+  const std::string fresh = path + ".new";
+  if (!RemoveTree(fresh).empty()) return false;
+  const int fd = open(fresh.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, text) && fsync(fd) == 0;
+  if (close(fd) == 0 && written && rename(fresh.c_str(), path.c_str()) == 0)
+    return true;
+  unlink(fresh.c_str());
+  return false;
+}
+
+bool PosixDisk::MoveAside(const std::string& name, const std::string& to) {
+  return rename(PosixSeparators(name).c_str(), PosixSeparators(to).c_str()) ==
+         0;
 }
 
 namespace {

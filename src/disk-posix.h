@@ -40,6 +40,10 @@ class PosixDisk : public Disk {
   bool AppendBytes(const std::string& file, const std::string& bytes) override {
     return Append(file, bytes);  // the tool's own lines are bytes as well
   }
+  std::unique_ptr<FileReader> OpenFile(const std::string& name,
+                                       std::string* why) override;
+  bool ReplaceFile(const std::string& name, const std::string& text) override;
+  bool MoveAside(const std::string& name, const std::string& to) override;
   LockResult TryLock(const std::vector<std::string>& names,
                      std::string* why) override;
 

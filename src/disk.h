@@ -4,7 +4,9 @@
 #ifndef ANSWERGEN_DISK_H_
 #define ANSWERGEN_DISK_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,17 @@ struct Entry {
   enum Kind { kNothing, kFile, kLink, kFolder, kPipe, kDevice, kOther };
   Kind kind = kNothing;
   std::uint64_t names = 0;  // of a file: its names, itself among them
+};
+
+/// A file open for reading, from its start.
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+
+  /// Reads the file's next bytes, at most `size` of them, into `into`.
+  /// Returns how many it read, 0 at the file's end, or -1 where the read
+  /// failed.
+  virtual std::int64_t Read(char* into, std::size_t size) = 0;
 };
 
 class Disk : public NameRules {
@@ -88,6 +101,25 @@ class Disk : public NameRules {
   /// them got there.
   virtual bool AppendBytes(const std::string& file,
                            const std::string& bytes) = 0;
+
+  /// Opens a regular file for reading, found as FileExists finds it but
+  /// never through a link (or, on Windows, a reparse point) at the name
+  /// itself, and never a device or a pipe that could keep a read waiting.
+  /// Returns the reader; or nothing, with why in *why: "" where nothing
+  /// stands at the name, else what stands there or the system's reason.
+  virtual std::unique_ptr<FileReader> OpenFile(const std::string& name,
+                                               std::string* why) = 0;
+
+  /// Writes the text whole to a new file beside the name (name.new), hidden
+  /// where the system hides files, and puts it in place of whatever stood
+  /// at the name (a link itself, never its target), so that a stop or a
+  /// full disk leaves the old file or the new one and never a part of one.
+  /// Returns whether the new file is in place.
+  virtual bool ReplaceFile(const std::string& name, const std::string& text) = 0;
+
+  /// Renames what stands at the name (a link itself, never its target) to
+  /// `to`, in place of what stood there. Returns whether it is done.
+  virtual bool MoveAside(const std::string& name, const std::string& to) = 0;
 
   /// Tries to take, for as long as the disk lives, the locks of the names
   /// (a task's, a program's: compared as the lookup compares names) that

@@ -49,6 +49,19 @@ std::string AnsweredLine(const Job& job, double seconds) {
          " tests answered in " + Seconds(seconds) + "\n";
 }
 
+std::string UpToDateLine(const Job& job, std::int64_t up_to_date,
+                         double seconds) {
+  return "answergen: " + std::to_string(up_to_date) + " of " + RangeSize(job) +
+         " tests up to date; " +
+         std::to_string(job.last - job.first + 1 - up_to_date) +
+         " answered in " + Seconds(seconds) + "\n";
+}
+
+std::string CheckSummary(const Job& job, std::int64_t agree) {
+  return std::to_string(agree) + " of " + RangeSize(job) +
+         " tests agree with the stored answers\n";
+}
+
 std::string StopReport(const Job& job,
                        const std::vector<std::int64_t>& answered,
                        const Console& console) {
@@ -64,11 +77,16 @@ std::string StopReport(const Job& job,
     if (answered[i] == next) next = answered[end] + 1;
     i = end + 1;
   }
-  std::string text = ranges.empty()
-                         ? "answergen: no test got its answer\n"
-                         : "answergen: " + ranges +
-                               (answered.size() == 1 ? " got its answer\n"
-                                                     : " got their answers\n");
+  std::string text =
+      job.check ? (ranges.empty() ? "answergen: no test was checked\n"
+                                  : "answergen: " + ranges +
+                                        (answered.size() == 1
+                                             ? " was checked\n"
+                                             : " were checked\n"))
+      : ranges.empty() ? "answergen: no test got its answer\n"
+                       : "answergen: " + ranges +
+                             (answered.size() == 1 ? " got its answer\n"
+                                                   : " got their answers\n");
   if (next > job.last) return text;
   const std::string count = std::to_string(job.last - next + 1);
   std::vector<std::string> words = {"answergen"};
@@ -79,6 +97,9 @@ std::string StopReport(const Job& job,
     words.insert(words.end(), {"-m", std::to_string(job.memory_limit)});
   if (!job.task.empty()) words.insert(words.end(), {"--task", job.task});
   if (job.times) words.push_back("--times");
+  if (job.check) words.push_back("--check");
+  if (job.exact) words.push_back("--exact");
+  if (job.changed) words.push_back("--changed");
   words.insert(words.end(), {job.source, count, std::to_string(next),
                              job.answer_suffix, job.compiler_options});
   if (std::any_of(words.begin(), words.end(), HoldsControl))

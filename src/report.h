@@ -24,8 +24,18 @@ std::string UnansweredLine(const Job& job,
 /// seconds it took.
 std::string AnsweredLine(const Job& job, double seconds);
 
+/// Returns the line of a run with --changed in which every test run got its
+/// answer: how many were up to date, how many answered, and the seconds it
+/// took.
+std::string UpToDateLine(const Job& job, std::int64_t up_to_date,
+                         double seconds);
+
+/// Returns the line that ends a check on standard output: how many of the
+/// range's tests agree with their stored answers.
+std::string CheckSummary(const Job& job, std::int64_t agree);
+
 /// Returns what a stop says: the tests that got their answers (`answered`,
-/// in test order), as ranges, and the command that goes on from the first
+/// in test order; checked, the tests that ended), as ranges, and the command that goes on from the first
 /// test without one, each word as the console's shell takes it back; or,
 /// where a word holds a control character, which a terminal could show as
 /// another command, where to go on from.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "changed.h"
 #include "report.h"
 #include "schedule.h"
 #include "status_line.h"
@@ -23,7 +24,8 @@ class Run {
         disk_(disk),
         console_(console),
         status_(console),
-        transcript_(status_, disk) {}
+        transcript_(status_, disk),
+        changed_(job, programs, disk, console) {}
 
   ExitStatus Go() {
     started_ = programs_.Now();
@@ -44,19 +46,18 @@ class Run {
         !MakeSlots())
       return Refused();
 
-    const bool compiled = Compile();
+    if (job_.changed) FindUpToDate();
+    // Where every answer is up to date, nothing is compiled.
+    const bool compiled = !Stopped() && (AllUpToDate() || Compile());
     if (compiled) {
       RunTests();
       if (!Stopped()) ReportTestsWithoutFolder();
     }
+    if (job_.changed && !changed_.Keep(answered_, failed_)) record_lost_ = true;
     CleanUp();
     if (Stopped()) return EndStopped();
     if (job_.times) console_.WriteError(TimesTable(times_));
-    if (Failed() > 0)
-      console_.WriteError(UnansweredLine(job_, failed_, last_ + 1, Failed()));
-    if (compiled && Failed() == 0 && job_.last >= job_.first &&
-        console_.ErrorIsTerminal())
-      console_.WriteError(AnsweredLine(job_, programs_.Now() - started_));
+    Summarize(compiled);
     console_.Write(kClosingMessage);
     const bool intact = console_.OutputIntact() && !transcript_.Lost();
     if (!console_.OutputIntact())
@@ -70,8 +71,10 @@ class Run {
           RunFolder(job_) + "; the transcript is incomplete\n");
     // A stop during the wait ends it as a key does: the run is over.
     console_.WaitForKey();
-    return compiled && Failed() == 0 && intact && !left_behind_ ? kExitSuccess
-                                                                : kExitFailure;
+    return compiled && Failed() == 0 && intact && !left_behind_ &&
+                   !record_lost_
+               ? kExitSuccess
+               : kExitFailure;
   }
 
  private:
@@ -79,11 +82,17 @@ class Run {
     return programs_.StopRequested() != StopRequest::kNone;
   }
 
-  // Ends a run that was asked to stop: no closing message, no wait.
+  // Ends a run that was asked to stop: no closing message, no wait. The
+  // tests done are those that got their answers (up to date ones too), or,
+  // checked, every test that ended.
   ExitStatus EndStopped() {
+    std::vector<std::int64_t> done = answered_;
+    done.insert(done.end(), up_to_date_.begin(), up_to_date_.end());
+    if (job_.check) done.insert(done.end(), failed_.begin(), failed_.end());
+    std::sort(done.begin(), done.end());
     console_.WriteError(
         "\nanswergen: stopped; the working files are removed\n" +
-        StopReport(job_, answered_, console_));
+        StopReport(job_, done, console_));
     switch (programs_.StopRequested()) {
       case StopRequest::kHangUp:
         return kExitHangUp;
@@ -146,19 +155,21 @@ class Run {
                          : why);
       return false;
     }
-    std::optional<std::int64_t> found;
     for (const std::string& folder : *folders) {
       const std::optional<std::int64_t> test = TestNumber(folder, disk_);
       if (test && *test >= job_.first && *test <= job_.last)
-        found = std::max(found.value_or(*test), *test);
+        with_folder_.push_back(*test);
     }
-    if (!found) {
+    std::sort(with_folder_.begin(), with_folder_.end());
+    with_folder_.erase(std::unique(with_folder_.begin(), with_folder_.end()),
+                       with_folder_.end());
+    if (with_folder_.empty()) {
       Refuse(job_.problem + " has no test folder from " +
              TestFolder(job_.first) + " to " + TestFolder(job_.last) +
              MisnamedFolders(*folders, disk_));
       return false;
     }
-    last_ = *found;
+    last_ = with_folder_.back();
     return true;
   }
 
@@ -167,6 +178,10 @@ class Run {
   bool PathsFit() {
     std::vector<std::string> paths = {ProgramFile(job_), LockFile(job_.problem),
                                       LockFile(job_.program)};
+    if (job_.changed)
+      paths.insert(paths.end(), {RecordFile(job_) + ".new",
+                                 SetAsideRecordFile(job_),
+                                 InFolder(RunFolder(job_), "version.out")});
     for (const std::int64_t test : {job_.first, last_}) {
       paths.push_back(InputFile(job_, test));
       paths.push_back(AnswerFile(job_, test));
@@ -286,11 +301,27 @@ class Run {
     return false;
   }
 
+  // The tests that are up to date are not run. What the version command
+  // writes goes to the run folder, made for it where tests run one at a
+  // time.
+  void FindUpToDate() {
+    const std::string folder = RunFolder(job_);
+    if (!parallel_ && !disk_.MakeFolder(folder)) return;
+    up_to_date_ = changed_.FindUpToDate(with_folder_, folder);
+    if (!parallel_) disk_.RemoveFolder(folder);
+  }
+
+  bool AllUpToDate() const {
+    return job_.changed &&
+           static_cast<std::int64_t>(up_to_date_.size()) ==
+               last_ - job_.first + 1;
+  }
+
   void RunTests() {
     Schedule schedule({job_, programs_, disk_, transcript_,
                        console_.InputIsTerminal(), status_},
                       slots_);
-    schedule.Run(job_.first, last_);
+    schedule.Run(job_.first, last_, up_to_date_);
     failed_ = schedule.failed();
     std::sort(failed_.begin(), failed_.end());
     answered_ = schedule.answered();
@@ -308,6 +339,25 @@ class Run {
         "answergen: " + TestFolder(last_ + 1) +
         (missing == 1 ? " has" : " to " + TestFolder(job_.last) + " have") +
         " no test folder\n");
+  }
+
+  // The lines at the end of a run that was not stopped. A check's count of
+  // the tests that agree goes to standard output, as its lines do.
+  void Summarize(bool compiled) {
+    if (job_.check) {
+      console_.Write(CheckSummary(job_, static_cast<std::int64_t>(
+                                            answered_.size())));
+      return;
+    }
+    if (Failed() > 0)
+      console_.WriteError(UnansweredLine(job_, failed_, last_ + 1, Failed()));
+    if (compiled && Failed() == 0 && job_.last >= job_.first &&
+        console_.ErrorIsTerminal())
+      console_.WriteError(
+          job_.changed
+              ? UpToDateLine(job_, static_cast<std::int64_t>(up_to_date_.size()),
+                             programs_.Now() - started_)
+              : AnsweredLine(job_, programs_.Now() - started_));
   }
 
   std::int64_t Failed() const {
@@ -361,7 +411,11 @@ class Run {
   Console& console_;
   StatusLine status_;  // the console, as the tests' transcript writes to it
   Transcript transcript_;
+  ChangedTests changed_;
   std::int64_t last_ = 0;               // the last test that has a test folder
+  std::vector<std::int64_t> with_folder_;  // the range's tests that have one
+  std::vector<std::int64_t> up_to_date_;   // those not run, with --changed
+  bool record_lost_ = false;  // whether --changed's record was not kept
   std::vector<std::int64_t> failed_;    // the tests run that got no answer
   std::vector<std::int64_t> answered_;  // those that got their answers
   double started_ = 0;                  // when the run began, on its clock

@@ -10,9 +10,11 @@ Schedule::Schedule(const Workspace& workspace, std::vector<Slot>& slots)
 // Tests at once keep their solutions off the terminal, which the status
 // line then has to itself between the transcript's writes; it is looked at
 // again at least once a second, for the time of the oldest test.
-void Schedule::Run(std::int64_t first, std::int64_t last) {
+void Schedule::Run(std::int64_t first, std::int64_t last,
+                   const std::vector<std::int64_t>& skipped) {
   first_ = next_ = first;
   last_ = last;
+  skipped_ = skipped;
   StatusLine& status = workspace_.status;
   const bool ticking = status.Enable(slots_.size() > 1);
   constexpr double kTick = 1;
@@ -31,7 +33,9 @@ void Schedule::Run(std::int64_t first, std::int64_t last) {
 void Schedule::ShowStatus() {
   const std::size_t ended = failed_.size() + answered_.size();
   std::string text = "[" + std::to_string(ended) + "/" +
-                     std::to_string(last_ - first_ + 1) + "] " +
+                     std::to_string(last_ - first_ + 1 -
+                                    static_cast<std::int64_t>(skipped_.size())) +
+                     "] " +
                      std::to_string(awaited_.size()) + " running";
   if (!tests_.empty() && !tests_.front().done) {
     const double seconds = workspace_.programs.Now() - tests_.front().started;
@@ -48,8 +52,15 @@ bool Schedule::Stopped() const {
 // While the held blocks take too much of their disk, the tests that hold
 // them end and come out first.
 void Schedule::StartTests() {
-  while (!Stopped() && next_ <= last_ && !free_.empty() &&
-         !workspace_.transcript.Full()) {
+  for (;;) {
+    while (next_skipped_ < skipped_.size() &&
+           skipped_[next_skipped_] <= next_) {
+      if (skipped_[next_skipped_] == next_) ++next_;
+      ++next_skipped_;
+    }
+    if (Stopped() || next_ > last_ || free_.empty() ||
+        workspace_.transcript.Full())
+      break;
     const std::size_t slot = free_.back();
     free_.pop_back();
     tests_.emplace_back(workspace_, next_++, slots_, slot);

@@ -18,10 +18,12 @@ class Schedule {
   /// The slots stay where they are while the schedule lives.
   Schedule(const Workspace& workspace, std::vector<Slot>& slots);
 
-  /// Runs the tests from first to last, each in a free slot, and puts out
-  /// their blocks in test order. Returns when every block is out, or, after
-  /// a stop, once every program has ended; no test starts after a stop.
-  void Run(std::int64_t first, std::int64_t last);
+  /// Runs the tests from first to last but those to skip (in test order),
+  /// each in a free slot, and puts out their blocks in test order. Returns
+  /// when every block is out, or, after a stop, once every program has
+  /// ended; no test starts after a stop.
+  void Run(std::int64_t first, std::int64_t last,
+           const std::vector<std::int64_t>& skipped = {});
 
   /// Returns the tests that got no answer, in the order they ended.
   const std::vector<std::int64_t>& failed() const { return failed_; }
@@ -67,6 +69,8 @@ class Schedule {
   std::int64_t first_ = 0;
   std::int64_t next_ = 0;  // the next test to start
   std::int64_t last_ = -1;
+  std::vector<std::int64_t> skipped_;
+  std::size_t next_skipped_ = 0;  // the first of them not passed yet
   std::deque<Entry> tests_;  // in test order, from the oldest block not out
   std::map<int, Entry*> awaited_;  // by the program each waits for
   std::set<int> held_;             // solutions whose output is not taken

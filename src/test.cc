@@ -1,5 +1,8 @@
 #include "test.h"
 
+#include <memory>
+
+#include "compare.h"
 #include "texts.h"
 
 namespace {
@@ -26,11 +29,21 @@ std::string What(const Entry& entry) {
   return "something that is not a file";
 }
 
+// What a check's line says for each verdict but ok and a wrong answer, where
+// the line does not say it in its own words.
+std::string CheckPhrase(const std::string& verdict) {
+  if (verdict == kVerdictNoAnswer) return "no stored answer";
+  if (verdict == kVerdictNoOutput) return "no output";
+  if (verdict == kVerdictNoInput) return "no input";
+  return kVerdictNotChecked;
+}
+
 }  // namespace
 
 // A folder at the answer's name is the user's: cmd's del would ask to
 // delete the files in it, and no answer can take its place.
 std::optional<int> Test::Begin() {
+  if (job_.check) return FindStoredAnswer();
   transcript_.Say(block_, TestHeading(block_.test) + kClearingMessage);
   const std::string answer = AnswerFile(job_, block_.test);
   if (disk_.Look(answer, false).kind == Entry::kFolder) {
@@ -55,7 +68,7 @@ std::optional<int> Test::Resume(const Outcome& ended) {
 // The working copy is always a new file: whatever stands at its name, a link
 // to another test's input say, goes first.
 std::optional<int> Test::FetchInput(const Outcome&) {
-  transcript_.Say(block_, kInputMessage);
+  if (!job_.check) transcript_.Say(block_, kInputMessage);
   // Another test's solution may have put something in place of the slot.
   if (!slot_.folder.empty() && !disk_.KeepFolder(slot_.folder))
     slot_.output_gone = true;
@@ -72,6 +85,10 @@ std::optional<int> Test::FetchInput(const Outcome&) {
       return EndUnsolved(
           "its input " + from + " is " + What(entry) + ", not a file",
           kVerdictNoInput);
+    // A check has no copy's word for it.
+    if (job_.check)
+      return EndUnsolved("its input " + from + " is missing", kVerdictNoInput,
+                         CheckPhrase(kVerdictNoInput));
   }
   return Run(FetchInputCommand(job_, block_.test, slot_.folder),
              &Test::StartSolution);
@@ -89,7 +106,7 @@ std::optional<int> Test::StartSolution(const Outcome& fetched) {
         kVerdictNoInput);
   if (!slot_.output_gone && !RemoveOutput())
     return EndUnsolved("the old " + Output() + " could not be deleted",
-                       kVerdictNotStored);
+                       job_.check ? kVerdictNotChecked : kVerdictNotStored);
   slot_.output_gone = false;
   Solution solution;
   solution.name = job_.program;
@@ -112,40 +129,95 @@ std::optional<int> Test::StartSolution(const Outcome& fetched) {
 // What the solution wrote for its test, and only that, becomes the answer.
 std::optional<int> Test::StoreAnswer(const Outcome& solved) {
   solution_ = solved;
-  transcript_.Say(block_, kOutputMessage);
+  if (!job_.check) transcript_.Say(block_, kOutputMessage);
   // Through a link in place of its folder the output would be another's.
   if (!disk_.KeepFolder(slot_.folder)) {
     slot_.output_gone = true;
-    verdict_ = kVerdictNotStored;
-    transcript_.Fail(block_, job_.program + " put something else in place of " +
-                                 slot_.folder + ", its folder");
+    Judge(job_.program + " put something else in place of " + slot_.folder +
+              ", its folder",
+          job_.check ? kVerdictNotChecked : kVerdictNotStored, "");
     return std::nullopt;
   }
-  if (solved.timed_out)
-    return EndUnanswered(job_.program + " ran past its limit of " +
-                             job_.time_limit_text + " s" + KeyboardNote(solved),
-                         kVerdictTime);
-  if (RanOutOfMemory(solved))
-    return EndUnanswered(job_.program + " ran out of its " +
-                             std::to_string(job_.memory_limit) + " MiB",
-                         kVerdictMemory);
-  if (solved.status != 0)
-    return EndUnanswered(job_.program + " ended with status " +
-                             StatusText(solved.status) + UnderLimit() +
-                             DiskNote(),
-                         StatusVerdict(solved.status));
+  if (solved.timed_out) {
+    const std::string ran = "ran past its limit of " + job_.time_limit_text +
+                            " s" + KeyboardNote(solved);
+    return EndUnanswered(job_.program + " " + ran, kVerdictTime, ran);
+  }
+  if (RanOutOfMemory(solved)) {
+    const std::string ran =
+        "ran out of its " + std::to_string(job_.memory_limit) + " MiB";
+    return EndUnanswered(job_.program + " " + ran, kVerdictMemory, ran);
+  }
+  if (solved.status != 0) {
+    const std::string ended = "ended with status " + StatusText(solved.status) +
+                              UnderLimit() + DiskNote();
+    return EndUnanswered(job_.program + " " + ended,
+                         StatusVerdict(solved.status), ended);
+  }
   // Only a file with no other name can be the answer: a link's target, or
-  // another name's file, is not what the solution wrote for this test.
+  // another name's file, is not what the solution wrote for this test. Nor
+  // is such a file an output to check: a link to the stored answer would
+  // agree with it.
   const Entry output = disk_.Look(Output(), false);
   if (output.kind == Entry::kNothing)
     return EndUnanswered(job_.program + " wrote no " + OutputFile(job_),
-                         kVerdictNoOutput);
+                         kVerdictNoOutput, CheckPhrase(kVerdictNoOutput));
   if (output.kind != Entry::kFile || output.names != 1)
     return EndUnanswered(job_.program + " left " + What(output) + " at " +
                              OutputFile(job_) + ", not a file it wrote",
                          kVerdictNoOutput);
+  if (job_.check) return CompareOutput();
   return Run(StoreAnswerCommand(job_, block_.test, slot_.folder),
              &Test::CheckAnswer);
+}
+
+// A check touches no file of the task: it runs the solution only where
+// there is a stored answer, a regular file, to compare its output with.
+std::optional<int> Test::FindStoredAnswer() {
+  const std::string answer = AnswerFile(job_, block_.test);
+  const Entry entry = disk_.Look(answer, false);
+  if (entry.kind == Entry::kNothing)
+    return EndUnsolved(answer + " is missing", kVerdictNoAnswer,
+                       CheckPhrase(kVerdictNoAnswer));
+  if (entry.kind != Entry::kFile)
+    return EndUnsolved(answer + " is " + What(entry) + ", not a file",
+                       kVerdictNoAnswer);
+  return FetchInput(Outcome());
+}
+
+// Both files are closed before the output goes, as Windows wants.
+std::optional<int> Test::CompareOutput() {
+  const std::string answer_name = AnswerFile(job_, block_.test);
+  std::string why;
+  std::unique_ptr<FileReader> answer = disk_.OpenFile(answer_name, &why);
+  if (!answer)
+    return EndUnanswered(
+        answer_name + (why.empty() ? " is missing" : " is " + why),
+        kVerdictNoAnswer, why.empty() ? CheckPhrase(kVerdictNoAnswer) : "");
+  std::unique_ptr<FileReader> output = disk_.OpenFile(Output(), &why);
+  if (!output)
+    return EndUnanswered(Output() + " cannot be read" +
+                             (why.empty() ? "" : ": " + why),
+                         kVerdictNoOutput);
+  const Comparison comparison = Compare(*answer, *output, job_.exact);
+  answer.reset();
+  output.reset();
+  switch (comparison.result) {
+    case Comparison::kAgree:
+      RemoveOutput();
+      transcript_.Judge(block_, CheckLine(block_.test, kVerdictOk), true);
+      return std::nullopt;
+    case Comparison::kDiffer:
+      return EndUnanswered(comparison.difference, kVerdictWrong,
+                           "wrong answer: " + comparison.difference);
+    case Comparison::kAnswerUnreadable:
+      return EndUnanswered(answer_name + " could not be read to its end",
+                           kVerdictNoAnswer);
+    case Comparison::kOutputUnreadable:
+      break;
+  }
+  return EndUnanswered(Output() + " could not be read to its end",
+                       kVerdictNoOutput);
 }
 
 // Not every interpreter's move tells by its status whether the answer got
@@ -179,19 +251,33 @@ void Test::MakeLive() {
 }
 
 std::optional<int> Test::EndUnsolved(const std::string& why,
-                                     const std::string& verdict) {
-  verdict_ = verdict;
-  transcript_.Fail(block_, why);
-  transcript_.Say(block_, kOutputMessage);
+                                     const std::string& verdict,
+                                     const std::string& checked) {
+  Judge(why, verdict, checked);
+  if (!job_.check) transcript_.Say(block_, kOutputMessage);
   return std::nullopt;
 }
 
 std::optional<int> Test::EndUnanswered(const std::string& why,
-                                       const std::string& verdict) {
-  verdict_ = verdict;
-  transcript_.Fail(block_, why);
+                                       const std::string& verdict,
+                                       const std::string& checked) {
+  Judge(why, verdict, checked);
   RemoveOutput();
   return std::nullopt;
+}
+
+void Test::Judge(const std::string& why, const std::string& verdict,
+                 const std::string& checked) {
+  verdict_ = verdict;
+  if (!job_.check) {
+    transcript_.Fail(block_, why);
+    return;
+  }
+  transcript_.Judge(
+      block_,
+      CheckLine(block_.test,
+                checked.empty() ? CheckPhrase(verdict) + ": " + why : checked),
+      false);
 }
 
 bool Test::RemoveOutput() {

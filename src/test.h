@@ -79,17 +79,29 @@ class Test {
   std::optional<int> StartSolution(const Outcome& fetched);
   std::optional<int> StoreAnswer(const Outcome& solved);
   std::optional<int> CheckAnswer(const Outcome& moved);
+  // Where the run checks answers rather than making them: the first step,
+  // which finds the stored answer, and the last, which compares the
+  // output with it.
+  std::optional<int> FindStoredAnswer();
+  std::optional<int> CompareOutput();
 
   // Adds the command to the programs; `next` goes on after it.
   std::optional<int> Run(const std::string& command, Step next);
-  // Ends a test whose solution was not started, saying why, and how it
-  // ended in a word.
+  // Ends a test whose solution was not started, saying why, how it ended
+  // in a word, and, where it was checked, what its line says ("" for the
+  // verdict's phrase and why).
   std::optional<int> EndUnsolved(const std::string& why,
-                                 const std::string& verdict);
-  // Ends a test whose solution's output is not its answer, saying why and
-  // how; the output goes.
+                                 const std::string& verdict,
+                                 const std::string& checked = "");
+  // Ends a test whose solution's output is not its answer (or, checked,
+  // was not compared), as above; the output goes.
   std::optional<int> EndUnanswered(const std::string& why,
-                                   const std::string& verdict);
+                                   const std::string& verdict,
+                                   const std::string& checked = "");
+  // Says how a test ended: the line of a check (agrees: whether it is
+  // ok), or why a test of a run that makes answers got none.
+  void Judge(const std::string& why, const std::string& verdict,
+             const std::string& checked);
   // Deletes whatever stands at the slot's P.OUT. Returns whether it is gone.
   bool RemoveOutput();
   std::string Output() const;

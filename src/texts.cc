@@ -14,6 +14,11 @@ const char kStoreAnswer[] = "move %s.OUT %s\\Test%02d\\%s%s";
 const char kRemoveProgram[] = "del %s.exe";
 const char kRemoveObject[] = "del %s.o";
 const char kRemoveInput[] = "del %s.INP";
+const char kVersionPascal[] = "fpc -iVTPTO";
+const char kVersionC[] = "gcc --version";
+const char kVersionCpp[] = "g++ --version";
+const char kRecordFile[] = "%s\\.answergen-answers";
+const char kSetAsideRecordFile[] = "%s\\.answergen-answers.bad";
 const char kTestHeading[] = "\nThuc hien Test%02d:\n";
 
 const char kProgramFile[] = "%s.exe";
@@ -73,6 +78,15 @@ const char kVerdictMemory[] = "memory";
 const char kVerdictNoOutput[] = "no output";
 const char kVerdictNotStored[] = "not stored";
 const char kVerdictNoInput[] = "no input";
+const char kVerdictWrong[] = "wrong";
+const char kVerdictNoAnswer[] = "no answer";
+const char kVerdictNotChecked[] = "not checked";
+
+std::string CheckLine(std::int64_t test, const std::string& text) {
+  return TestFolder(test) + ": " + text + "\n";
+}
+
+const char kPythonVersion[] = "import sys;print(sys.version)";
 
 std::string StatusVerdict(int status) { return "status " + StatusText(status); }
 
@@ -140,6 +154,28 @@ std::string CompileCommand(const Job& job) {
   }
   return ComposeCommand(kCompilePascal,
                         {Field::Verbatim(job.compiler_options), job.source});
+}
+
+std::string VersionCommand(const Job& job) {
+  switch (job.language) {
+    case Language::kPascal:
+      return kVersionPascal;
+    case Language::kC:
+      return kVersionC;
+    case Language::kCpp:
+      return kVersionCpp;
+    case Language::kPython:
+      break;
+  }
+  return "";
+}
+
+std::string RecordFile(const Job& job) {
+  return Fill(kRecordFile, {job.problem});
+}
+
+std::string SetAsideRecordFile(const Job& job) {
+  return Fill(kSetAsideRecordFile, {job.problem});
 }
 
 std::string PythonOptions(const Job& job) {

@@ -119,8 +119,28 @@ extern const char kVerdictMemory[];     // "memory": it ran out of its limit
 extern const char kVerdictNoOutput[];   // "no output"
 extern const char kVerdictNotStored[];  // "not stored"
 extern const char kVerdictNoInput[];    // "no input"
+// And how a test of --check ended, where it differs.
+extern const char kVerdictWrong[];       // "wrong": not the stored answer
+extern const char kVerdictNoAnswer[];    // "no answer": none is stored
+extern const char kVerdictNotChecked[];  // "not checked"
 /// Returns "status N", N as StatusText shows it.
 std::string StatusVerdict(int status);
+
+/// Returns the line of --check that says how a test ended: "Test01: ok",
+/// "Test02: wrong answer: ...", with its line break.
+std::string CheckLine(std::int64_t test, const std::string& text);
+
+/// Returns the name of the task folder's record of the answers stored with
+/// --changed: P\.answergen-answers.
+std::string RecordFile(const Job& job);
+/// Returns the name a record that cannot be read is set aside as:
+/// P\.answergen-answers.bad.
+std::string SetAsideRecordFile(const Job& job);
+/// Returns the command whose output's first line is the compiler's version
+/// ("fpc -iVTPTO", "gcc --version", "g++ --version"); "" for Python.
+std::string VersionCommand(const Job& job);
+/// Python code that writes the interpreter's version and ends.
+extern const char kPythonVersion[];
 
 // Messages on standard output.
 std::string TestHeading(std::int64_t test);

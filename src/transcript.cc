@@ -84,6 +84,11 @@ void Transcript::Fail(Block& block, const std::string& why) {
   }
 }
 
+void Transcript::Judge(Block& block, const std::string& line, bool agrees) {
+  if (!agrees) block.failed = true;
+  Say(block, line);
+}
+
 void Transcript::PutOut(Block& block) {
   if (block.streams.output.empty()) return;
   block.unflushed = true;

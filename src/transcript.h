@@ -54,6 +54,10 @@ class Transcript {
   /// is held, at its end on standard error.
   void Fail(Block& block, const std::string& why);
 
+  /// Writes the line that says how a checked test ended, as a message of
+  /// its block; the test got no answer where its output does not agree.
+  void Judge(Block& block, const std::string& line, bool agrees);
+
   /// Puts out what is left of a block, in order: what it holds for standard
   /// output, for standard error, and its failure line; its files go.
   void PutOut(Block& block);

@@ -123,6 +123,50 @@ class FakeDisk : public Disk {
     return Append(file, bytes);
   }
 
+  // Reads a file's text, a few bytes a read so that reads end inside words.
+  class Reader : public FileReader {
+   public:
+    Reader(std::string text, bool fails) : text_(text), fails_(fails) {}
+    std::int64_t Read(char* into, std::size_t size) override {
+      if (fails_ && at_ > 0) return -1;
+      const std::size_t n = std::min({size, text_.size() - at_, std::size_t{3}});
+      text_.copy(into, n, at_);
+      at_ += n;
+      return static_cast<std::int64_t>(n);
+    }
+
+   private:
+    std::string text_;
+    bool fails_;
+    std::size_t at_ = 0;
+  };
+
+  std::unique_ptr<FileReader> OpenFile(const std::string& name,
+                                       std::string* why) override {
+    log_->push_back("read " + name);
+    const Entry entry = Look(name, false);
+    if (entry.kind != Entry::kFile) {
+      *why = entry.kind == Entry::kNothing ? "" : "not a regular file";
+      return nullptr;
+    }
+    return std::make_unique<Reader>(files.at(name), unreadable.count(name) > 0);
+  }
+
+  bool ReplaceFile(const std::string& name, const std::string& text) override {
+    log_->push_back("replace " + name);
+    if (unwritable.count(name)) return false;
+    files[name] = text;
+    return true;
+  }
+
+  bool MoveAside(const std::string& name, const std::string& to) override {
+    log_->push_back("move aside " + name);
+    if (!files.count(name)) return false;
+    files[to] = files[name];
+    files.erase(name);
+    return true;
+  }
+
   LockResult TryLock(const std::vector<std::string>& names,
                      std::string* why) override {
     std::string all;
@@ -153,6 +197,8 @@ class FakeDisk : public Disk {
   std::set<std::string> obstacles;
   std::set<std::string> unmakeable;   // folders MakeFolder fails to make
   std::set<std::string> unremovable;  // folders RemoveFolder fails to remove
+  std::set<std::string> unreadable;  // files whose reads fail
+  std::set<std::string> unwritable;  // files ReplaceFile fails to replace
   int busy_tries = 0;  // how many tries find the lock taken by another run
   bool lock_fails = false;
 

@@ -1,0 +1,132 @@
+#include "changed.h"
+
+#include <memory>
+
+#include "hash.h"
+#include "texts.h"
+
+namespace {
+
+// The most of a version command's output that is read.
+constexpr std::size_t kVersionBytes = 4096;
+
+}  // namespace
+
+std::vector<std::int64_t> ChangedTests::FindUpToDate(
+    const std::vector<std::int64_t>& tests, const std::string& folder) {
+  ReadRecord();
+  maker_ = Maker(folder);
+  std::vector<std::int64_t> up_to_date;
+  for (const std::int64_t test : tests) {
+    if (programs_.StopRequested() != StopRequest::kNone) break;
+    const std::optional<std::string> input =
+        HashFile(disk_, InputFile(job_, test));
+    if (!input) continue;
+    inputs_[test] = *input;
+    const std::optional<StoredAnswer> line = record_.Find(test, AnswerName());
+    if (maker_.empty() || !line || line->input != *input ||
+        line->maker != maker_)
+      continue;
+    if (HashFile(disk_, AnswerFile(job_, test)) == line->answer)
+      up_to_date.push_back(test);
+  }
+  return up_to_date;
+}
+
+// An answer is given its line only where what made it is known, and so is
+// the input its solution read: its digest was taken before the input was
+// copied, so an input changed since is found changed by the next run.
+bool ChangedTests::Keep(const std::vector<std::int64_t>& answered,
+                        const std::vector<std::int64_t>& failed) {
+  for (const std::int64_t test : failed) {
+    changed_ = changed_ || record_.Find(test, AnswerName()).has_value();
+    record_.Erase(test, AnswerName());
+  }
+  for (const std::int64_t test : answered) {
+    const auto input = inputs_.find(test);
+    const std::optional<std::string> answer =
+        HashFile(disk_, AnswerFile(job_, test));
+    const std::optional<StoredAnswer> before = record_.Find(test, AnswerName());
+    if (maker_.empty() || input == inputs_.end() || !answer) {
+      changed_ = changed_ || before.has_value();
+      record_.Erase(test, AnswerName());
+      continue;
+    }
+    const StoredAnswer now = {input->second, *answer, maker_};
+    changed_ = changed_ || !before || !(*before == now);
+    record_.Set(test, AnswerName(), now);
+  }
+  if (!changed_) return true;
+  if (disk_.ReplaceFile(RecordFile(job_), record_.Text())) {
+    changed_ = false;
+    return true;
+  }
+  console_.WriteError("answergen: the record " + RecordFile(job_) +
+                      " could not be written; the next run with --changed "
+                      "runs these tests again\n");
+  return false;
+}
+
+void ChangedTests::ReadRecord() {
+  const std::string name = RecordFile(job_);
+  std::string why;
+  const std::unique_ptr<FileReader> file = disk_.OpenFile(name, &why);
+  if (!file && why.empty()) return;  // the first run with --changed
+  if (file && record_.Read(*file)) return;
+  changed_ = true;
+  const std::string aside = SetAsideRecordFile(job_);
+  console_.WriteError(
+      "answergen: " + name +
+      (file ? " is not a record that answergen can read"
+            : " cannot be read: " + why) +
+      (disk_.MoveAside(name, aside) ? "; it is set aside as " + aside : "") +
+      "; every test runs\n");
+}
+
+// The source is digested before the compile, and so a source changed
+// while it runs is found changed by the next run.
+std::string ChangedTests::Maker(const std::string& folder) {
+  const std::optional<std::string> source = HashFile(disk_, job_.source);
+  if (!source) return "";
+  const std::optional<std::string> version = VersionLine(folder);
+  if (!version) return "";
+  return MakerDigest(job_, *source, *version);
+}
+
+std::optional<std::string> ChangedTests::VersionLine(
+    const std::string& folder) {
+  const Streams streams = {InFolder(folder, "version.out"),
+                           InFolder(folder, "version.err")};
+  Outcome outcome;
+  if (job_.language == Language::kPython) {
+    Solution version;
+    version.name = job_.program;
+    version.script = job_.source;
+    version.options = PythonOptions(job_);
+    version.check = kPythonVersion;
+    version.streams = streams;
+    version.console = ConsoleUse::kApart;
+    outcome = RunToEnd(programs_, version);
+  } else {
+    Command version;
+    version.text = VersionCommand(job_);
+    version.streams = streams;
+    outcome = RunToEnd(programs_, version);
+  }
+  std::string why;
+  std::unique_ptr<FileReader> file = disk_.OpenFile(streams.output, &why);
+  std::string text(kVersionBytes, '\0');
+  const std::int64_t got = file ? file->Read(text.data(), text.size()) : -1;
+  file.reset();
+  disk_.Remove(streams.output);
+  disk_.Remove(streams.error);
+  if (outcome.status != 0 || got <= 0) return std::nullopt;
+  text.resize(static_cast<std::size_t>(got));
+  text = text.substr(0, text.find('\n'));
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  return text;
+}
+
+std::string ChangedTests::AnswerName() const {
+  return job_.problem + job_.answer_suffix;
+}

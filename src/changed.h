@@ -1,0 +1,60 @@
+// What --changed adds to a run that makes answers: it finds the tests whose
+// answers are up to date by the task's record, so that only the others
+// run, and afterwards keeps the record of the answers the run stored.
+#ifndef ANSWERGEN_CHANGED_H_
+#define ANSWERGEN_CHANGED_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "console.h"
+#include "disk.h"
+#include "record.h"
+#include "subprocess.h"
+
+class ChangedTests {
+ public:
+  ChangedTests(const Job& job, SubprocessSet& programs, Disk& disk,
+               Console& console)
+      : job_(job), programs_(programs), disk_(disk), console_(console) {}
+
+  /// Reads the record (one that cannot be read is set aside, and a line
+  /// says so), learns what makes the answers now (the compiler's version
+  /// by its command, written into the folder given), and digests the
+  /// inputs of the tests given, those of the range that have a test folder.
+  /// Returns those whose input, answer and maker are those of their lines,
+  /// in test order.
+  std::vector<std::int64_t> FindUpToDate(
+      const std::vector<std::int64_t>& tests, const std::string& folder);
+
+  /// Gives each test that ran its line anew: the answers stored (`answered`)
+  /// one with their digests, the others (`failed`) none, and writes the
+  /// record in place of the old one where it changed. Returns whether the
+  /// record is kept; where it is not, a line says so.
+  bool Keep(const std::vector<std::int64_t>& answered,
+            const std::vector<std::int64_t>& failed);
+
+ private:
+  void ReadRecord();
+  // Returns the digest of what makes the answers now, or "" where it
+  // cannot be told.
+  std::string Maker(const std::string& folder);
+  // Returns the first line of what the compiler's (or the interpreter's)
+  // version command writes, or nothing where it fails.
+  std::optional<std::string> VersionLine(const std::string& folder);
+  std::string AnswerName() const;
+
+  const Job& job_;
+  SubprocessSet& programs_;
+  Disk& disk_;
+  Console& console_;
+  AnswerRecord record_;
+  bool changed_ = false;  // whether the record differs from its file
+  std::string maker_;
+  std::map<std::int64_t, std::string> inputs_;  // the inputs' digests
+};
+
+#endif  // ANSWERGEN_CHANGED_H_

@@ -1,0 +1,19 @@
+// Digests of files and texts: xxHash's XXH3, 128 bits, written as 32 hex
+// digits. They tell whether bytes changed, not who changed them.
+#ifndef ANSWERGEN_HASH_H_
+#define ANSWERGEN_HASH_H_
+
+#include <optional>
+#include <string>
+
+#include "disk.h"
+
+/// Returns the digest of the bytes.
+std::string HashText(const std::string& bytes);
+
+/// Returns the digest of a regular file's bytes, read once from its start
+/// to its end, or nothing where it cannot be opened (see Disk::OpenFile) or
+/// read to its end.
+std::optional<std::string> HashFile(Disk& disk, const std::string& name);
+
+#endif  // ANSWERGEN_HASH_H_

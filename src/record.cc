@@ -1,0 +1,123 @@
+#include "record.h"
+
+#include "hash.h"
+#include "texts.h"
+
+namespace {
+
+// The first line, which names the format; a record of another is not read.
+const char kHeading[] = "answergen answers 1";
+constexpr std::size_t kDigestDigits = 32;
+
+bool IsDigest(const std::string& text) {
+  if (text.size() != kDigestDigits) return false;
+  for (const char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// A test folder's name as TestFolder writes it: Test, then the number.
+std::optional<std::int64_t> ReadTest(const std::string& text) {
+  const std::string prefix = "Test";
+  if (text.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  const std::string digits = text.substr(prefix.size());
+  const bool negative = !digits.empty() && digits[0] == '-';
+  if (digits.size() < 2 + (negative ? 1u : 0u) || digits.size() > 11)
+    return std::nullopt;
+  std::int64_t number = 0;
+  for (std::size_t i = negative ? 1 : 0; i < digits.size(); ++i) {
+    if (digits[i] < '0' || digits[i] > '9') return std::nullopt;
+    number = number * 10 + (digits[i] - '0');
+  }
+  number = negative ? -number : number;
+  if (TestFolder(number) != text) return std::nullopt;
+  return number;
+}
+
+// Splits a line at its tabs.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', from);
+    fields.push_back(line.substr(from, tab - from));
+    if (tab == std::string::npos) return fields;
+    from = tab + 1;
+  }
+}
+
+}  // namespace
+
+bool AnswerRecord::Parse(const std::string& text) {
+  lines_.clear();
+  std::size_t from = 0;
+  bool heading = true;
+  while (from < text.size()) {
+    const std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) break;  // a last line cut short
+    const std::string line = text.substr(from, end - from);
+    from = end + 1;
+    if (heading) {
+      if (line != kHeading) break;
+      heading = false;
+      continue;
+    }
+    const std::vector<std::string> fields = Fields(line);
+    const std::optional<std::int64_t> test =
+        fields.size() == 5 ? ReadTest(fields[0]) : std::nullopt;
+    if (!test || fields[1].empty() || !IsDigest(fields[2]) ||
+        !IsDigest(fields[3]) || !IsDigest(fields[4]))
+      break;
+    lines_[{*test, fields[1]}] = {fields[2], fields[3], fields[4]};
+  }
+  if (!heading && from == text.size()) return true;
+  lines_.clear();
+  return false;
+}
+
+bool AnswerRecord::Read(FileReader& file) {
+  std::string text;
+  char buffer[1 << 14];
+  for (;;) {
+    const std::int64_t got = file.Read(buffer, sizeof buffer);
+    if (got < 0) {
+      lines_.clear();
+      return false;
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return Parse(text);
+}
+
+std::string AnswerRecord::Text() const {
+  std::string text = std::string(kHeading) + "\n";
+  for (const auto& [key, digests] : lines_)
+    text += TestFolder(key.first) + "\t" + key.second + "\t" + digests.input +
+            "\t" + digests.answer + "\t" + digests.maker + "\n";
+  return text;
+}
+
+std::optional<StoredAnswer> AnswerRecord::Find(
+    std::int64_t test, const std::string& answer) const {
+  const auto found = lines_.find({test, answer});
+  if (found == lines_.end()) return std::nullopt;
+  return found->second;
+}
+
+void AnswerRecord::Set(std::int64_t test, const std::string& answer,
+                       const StoredAnswer& digests) {
+  lines_[{test, answer}] = digests;
+}
+
+void AnswerRecord::Erase(std::int64_t test, const std::string& answer) {
+  lines_.erase({test, answer});
+}
+
+std::string MakerDigest(const Job& job, const std::string& source_digest,
+                        const std::string& version_line) {
+  const std::string command = job.language == Language::kPython
+                                  ? PythonOptions(job)
+                                  : CompileCommand(job);
+  return HashText(source_digest + "\n" + command + "\n" + version_line);
+}
