@@ -1,5 +1,9 @@
 #include "disk-win32.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
 #include "texts.h"
 #include "unicode-win32.h"
 #include "write-win32.h"
@@ -225,6 +229,114 @@ bool Win32Disk::AppendBytes(const std::string& file, const std::string& bytes) {
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool written = WriteBytes(handle, bytes.data(), bytes.size());
   return CloseHandle(handle) && written;
+}
+
+namespace {
+
+class Win32FileReader : public FileReader {
+ public:
+  explicit Win32FileReader(HANDLE file) : file_(file) {}
+  Win32FileReader(const Win32FileReader&) = delete;
+  Win32FileReader& operator=(const Win32FileReader&) = delete;
+  ~Win32FileReader() override { CloseHandle(file_); }
+
+  std::int64_t Read(char* into, std::size_t size) override {
+    // ReadFile counts in a DWORD: a larger buffer is filled in parts.
+    const DWORD most =
+        size < (DWORD{1} << 30) ? static_cast<DWORD>(size) : DWORD{1} << 30;
+    DWORD got = 0;
+    if (!ReadFile(file_, into, most, &got, nullptr)) return -1;
+    return got;
+  }
+
+ private:
+  HANDLE file_;
+};
+
+// Returns what a name that is not a plain file is, by its attributes, or ""
+// where they tell nothing against it.
+std::string NotAFile(DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return "a link";
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "a folder";
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return "not a regular file";
+  return "";
+}
+
+}  // namespace
+
+// A reparse point is opened itself, and refused; a name such as NUL or COM1
+// opens a device, which is refused by its type before anything is read.
+std::unique_ptr<FileReader> Win32Disk::OpenFile(const std::string& name,
+                                                std::string* why) {
+  const std::wstring path = Widen(name);
+  const HANDLE file = CreateFileW(
+      path.c_str(), GENERIC_READ,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
+      nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const std::string reason = LastErrorText();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      why->clear();
+      return nullptr;
+    }
+    // A folder is not opened without backup semantics: its attributes say
+    // why the open was refused.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    *why = attributes == INVALID_FILE_ATTRIBUTES ? "" : NotAFile(attributes);
+    if (why->empty()) *why = reason;
+    return nullptr;
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileType(file) != FILE_TYPE_DISK)
+    *why = "not a regular file";
+  else if (!GetFileInformationByHandle(file, &information))
+    *why = LastErrorText();
+  else
+    *why = NotAFile(information.dwFileAttributes);
+  if (!why->empty()) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  return std::make_unique<Win32FileReader>(file);
+}
+
+// The new file is made afresh, hidden: whatever stood at its own name goes
+// first. A move that replaces a read-only file is refused, so the old
+// file's read-only attribute is cleared for one more try (and put back
+// where that fails too).
+bool Win32Disk::ReplaceFile(const std::string& name, const std::string& text) {
+  const std::wstring path = Widen(name);
+  const std::wstring fresh = Widen(name + ".new");
+  if (!RemoveTree(fresh).empty()) return false;
+  const HANDLE file = CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool written =
+      WriteBytes(file, text.data(), text.size()) && FlushFileBuffers(file);
+  bool placed = CloseHandle(file) && written;
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (placed && !MoveFileExW(fresh.c_str(), path.c_str(), flags)) {
+    placed = false;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) &&
+        SetFileAttributesW(path.c_str(),
+                           attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+      placed = MoveFileExW(fresh.c_str(), path.c_str(), flags) != 0;
+      if (!placed) SetFileAttributesW(path.c_str(), attributes);
+    }
+  }
+  if (!placed) DeleteFileW(fresh.c_str());
+  return placed;
+}
+
+// A rename: a reparse point is moved itself, and never across volumes.
+bool Win32Disk::MoveAside(const std::string& name, const std::string& to) {
+  return MoveFileExW(Widen(name).c_str(), Widen(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 // A hidden file of the problem's name, open without sharing and deleted when

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,10 @@ class Win32Disk : public Disk {
   std::uint64_t FreeSpace(const std::string& folder) override;
   bool Append(const std::string& file, const std::string& text) override;
   bool AppendBytes(const std::string& file, const std::string& bytes) override;
+  std::unique_ptr<FileReader> OpenFile(const std::string& name,
+                                       std::string* why) override;
+  bool ReplaceFile(const std::string& name, const std::string& text) override;
+  bool MoveAside(const std::string& name, const std::string& to) override;
   LockResult TryLock(const std::vector<std::string>& names,
                      std::string* why) override;
 
