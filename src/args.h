@@ -28,8 +28,8 @@ struct Job {
   std::string time_limit_text;    // the limit as given
   bool times = false;             // whether to report each test's time
   std::int64_t memory_limit = 0;  // MiB a solution may take; 0 for no limit
-  bool check = false;    // compare the outputs with the stored answers
-  bool exact = false;    // compare them byte by byte, not word by word
+  bool check = false;             // compare the outputs with the stored answers
+  bool exact = false;             // compare them byte by byte, not word by word
   bool changed = false;  // run only the tests whose answers may have changed
 };
 

@@ -27,8 +27,8 @@ class ChangedTests {
   /// inputs of the tests given, those of the range that have a test folder.
   /// Returns those whose input, answer and maker are those of their lines,
   /// in test order.
-  std::vector<std::int64_t> FindUpToDate(
-      const std::vector<std::int64_t>& tests, const std::string& folder);
+  std::vector<std::int64_t> FindUpToDate(const std::vector<std::int64_t>& tests,
+                                         const std::string& folder);
 
   /// Gives each test that ran its line anew: the answers stored (`answered`)
   /// one with their digests, the others (`failed`) none, and writes the

@@ -169,9 +169,9 @@ Comparison CompareWords(Cursor& answer, Cursor& output) {
     if (answer.failed() || output.failed()) return Unreadable(answer);
     if (expected_word.empty())
       return Differs(Differ(got, "word", "end of file", ShownWord(got_word)));
-    return Differs(Differ(expected, "word", ShownWord(expected_word),
-                          got_word.empty() ? "end of file"
-                                           : ShownWord(got_word)));
+    return Differs(
+        Differ(expected, "word", ShownWord(expected_word),
+               got_word.empty() ? "end of file" : ShownWord(got_word)));
   }
 }
 
@@ -180,7 +180,8 @@ std::string ShownByte(int c) {
   if (c == '\n') return "\"\\n\"";
   if (c == '\r') return "\"\\r\"";
   if (c == '\t') return "\"\\t\"";
-  if (c < 0x20 || c >= 0x7F) return "\"" + Escaped(static_cast<unsigned char>(c)) + "\"";
+  if (c < 0x20 || c >= 0x7F)
+    return "\"" + Escaped(static_cast<unsigned char>(c)) + "\"";
   return "\"" + std::string(1, static_cast<char>(c)) + "\"";
 }
 
@@ -190,10 +191,11 @@ Comparison CompareBytes(Cursor& answer, Cursor& output) {
     const auto [a, a_size] = answer.Available();
     const auto [b, b_size] = output.Available();
     const std::size_t size = std::min(a_size, b_size);
-    const std::size_t same = static_cast<std::size_t>(
-        std::mismatch(a, a + size, b).first - a);
+    const std::size_t same =
+        static_cast<std::size_t>(std::mismatch(a, a + size, b).first - a);
     for (const char* p = a; p < a + same;) {
-      const void* line_end = std::memchr(p, '\n', static_cast<std::size_t>(a + same - p));
+      const void* line_end =
+          std::memchr(p, '\n', static_cast<std::size_t>(a + same - p));
       if (!line_end) {
         place.word += a + same - p;
         break;
@@ -224,7 +226,8 @@ std::string ShownWord(const std::string& word) {
     std::size_t length = CharacterLength(c);
     if (length > 1 && k + length <= word.size()) {
       for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(word[k + i]) & 0xC0) != 0x80) length = 0;
+        if ((static_cast<unsigned char>(word[k + i]) & 0xC0) != 0x80)
+          length = 0;
     } else if (length > 1) {
       length = 0;
     }

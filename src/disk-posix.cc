@@ -277,13 +277,11 @@ std::unique_ptr<FileReader> PosixDisk::OpenFile(const std::string& name,
     }
     path = *found;
   }
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK |
-                                        O_CLOEXEC | O_NOCTTY);
+  const int fd = open(
+      path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     const int error = errno;
-    *why = error == ELOOP            ? "a link"
-           : error == ENOENT         ? ""
-                                     : strerror(error);
+    *why = error == ELOOP ? "a link" : error == ENOENT ? "" : strerror(error);
     return nullptr;
   }
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -302,8 +300,9 @@ bool PosixDisk::ReplaceFile(const std::string& name, const std::string& text) {
   const std::string path = PosixSeparators(name);
   const std::string fresh = path + ".new";
   if (!RemoveTree(fresh).empty()) return false;
-  const int fd = open(fresh.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const int fd =
+      open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+           0666);
   if (fd < 0) return false;
   const bool written = WriteAll(fd, text) && fsync(fd) == 0;
   if (close(fd) == 0 && written && rename(fresh.c_str(), path.c_str()) == 0)

@@ -115,7 +115,8 @@ class Disk : public NameRules {
   /// at the name (a link itself, never its target), so that a stop or a
   /// full disk leaves the old file or the new one and never a part of one.
   /// Returns whether the new file is in place.
-  virtual bool ReplaceFile(const std::string& name, const std::string& text) = 0;
+  virtual bool ReplaceFile(const std::string& name,
+                           const std::string& text) = 0;
 
   /// Renames what stands at the name (a link itself, never its target) to
   /// `to`, in place of what stood there. Returns whether it is done.

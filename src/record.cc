@@ -20,14 +20,14 @@ bool IsDigest(const std::string& text) {
 std::optional<std::int64_t> ReadTest(const std::string& text) {
   const std::string prefix = "Test";
   if (text.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-  const std::string digits = text.substr(prefix.size());
-  const bool negative = !digits.empty() && digits[0] == '-';
-  if (digits.size() < 2 + (negative ? 1u : 0u) || digits.size() > 11)
-    return std::nullopt;
+  std::size_t at = prefix.size();
+  const bool negative = at < text.size() && text[at] == '-';
+  if (negative) ++at;
+  if (at == text.size() || text.size() - at > 10) return std::nullopt;
   std::int64_t number = 0;
-  for (std::size_t i = negative ? 1 : 0; i < digits.size(); ++i) {
-    if (digits[i] < '0' || digits[i] > '9') return std::nullopt;
-    number = number * 10 + (digits[i] - '0');
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return std::nullopt;
+    number = number * 10 + (text[at] - '0');
   }
   number = negative ? -number : number;
   if (TestFolder(number) != text) return std::nullopt;
@@ -56,10 +56,10 @@ bool AnswerRecord::Parse(const std::string& text) {
     const std::size_t end = text.find('\n', from);
     if (end == std::string::npos) break;  // a last line cut short
     const std::string line = text.substr(from, end - from);
-    from = end + 1;
     if (heading) {
       if (line != kHeading) break;
       heading = false;
+      from = end + 1;
       continue;
     }
     const std::vector<std::string> fields = Fields(line);
@@ -69,6 +69,7 @@ bool AnswerRecord::Parse(const std::string& text) {
         !IsDigest(fields[3]) || !IsDigest(fields[4]))
       break;
     lines_[{*test, fields[1]}] = {fields[2], fields[3], fields[4]};
+    from = end + 1;
   }
   if (!heading && from == text.size()) return true;
   lines_.clear();

@@ -78,11 +78,11 @@ std::string StopReport(const Job& job,
     i = end + 1;
   }
   std::string text =
-      job.check ? (ranges.empty() ? "answergen: no test was checked\n"
-                                  : "answergen: " + ranges +
-                                        (answered.size() == 1
-                                             ? " was checked\n"
-                                             : " were checked\n"))
+      job.check
+          ? (ranges.empty() ? "answergen: no test was checked\n"
+                            : "answergen: " + ranges +
+                                  (answered.size() == 1 ? " was checked\n"
+                                                        : " were checked\n"))
       : ranges.empty() ? "answergen: no test got its answer\n"
                        : "answergen: " + ranges +
                              (answered.size() == 1 ? " got its answer\n"

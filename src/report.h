@@ -35,10 +35,10 @@ std::string UpToDateLine(const Job& job, std::int64_t up_to_date,
 std::string CheckSummary(const Job& job, std::int64_t agree);
 
 /// Returns what a stop says: the tests that got their answers (`answered`,
-/// in test order; checked, the tests that ended), as ranges, and the command that goes on from the first
-/// test without one, each word as the console's shell takes it back; or,
-/// where a word holds a control character, which a terminal could show as
-/// another command, where to go on from.
+/// in test order; checked, the tests that ended), as ranges, and the command
+/// that goes on from the first test without one, each word as the console's
+/// shell takes it back; or, where a word holds a control character, which a
+/// terminal could show as another command, where to go on from.
 std::string StopReport(const Job& job,
                        const std::vector<std::int64_t>& answered,
                        const Console& console);

@@ -71,8 +71,7 @@ class Run {
           RunFolder(job_) + "; the transcript is incomplete\n");
     // A stop during the wait ends it as a key does: the run is over.
     console_.WaitForKey();
-    return compiled && Failed() == 0 && intact && !left_behind_ &&
-                   !record_lost_
+    return compiled && Failed() == 0 && intact && !left_behind_ && !record_lost_
                ? kExitSuccess
                : kExitFailure;
   }
@@ -179,9 +178,9 @@ class Run {
     std::vector<std::string> paths = {ProgramFile(job_), LockFile(job_.problem),
                                       LockFile(job_.program)};
     if (job_.changed)
-      paths.insert(paths.end(), {RecordFile(job_) + ".new",
-                                 SetAsideRecordFile(job_),
-                                 InFolder(RunFolder(job_), "version.out")});
+      paths.insert(paths.end(),
+                   {RecordFile(job_) + ".new", SetAsideRecordFile(job_),
+                    InFolder(RunFolder(job_), "version.out")});
     for (const std::int64_t test : {job_.first, last_}) {
       paths.push_back(InputFile(job_, test));
       paths.push_back(AnswerFile(job_, test));
@@ -312,9 +311,8 @@ class Run {
   }
 
   bool AllUpToDate() const {
-    return job_.changed &&
-           static_cast<std::int64_t>(up_to_date_.size()) ==
-               last_ - job_.first + 1;
+    return job_.changed && static_cast<std::int64_t>(up_to_date_.size()) ==
+                               last_ - job_.first + 1;
   }
 
   void RunTests() {
@@ -345,8 +343,8 @@ class Run {
   // the tests that agree goes to standard output, as its lines do.
   void Summarize(bool compiled) {
     if (job_.check) {
-      console_.Write(CheckSummary(job_, static_cast<std::int64_t>(
-                                            answered_.size())));
+      console_.Write(
+          CheckSummary(job_, static_cast<std::int64_t>(answered_.size())));
       return;
     }
     if (Failed() > 0)
@@ -355,7 +353,8 @@ class Run {
         console_.ErrorIsTerminal())
       console_.WriteError(
           job_.changed
-              ? UpToDateLine(job_, static_cast<std::int64_t>(up_to_date_.size()),
+              ? UpToDateLine(job_,
+                             static_cast<std::int64_t>(up_to_date_.size()),
                              programs_.Now() - started_)
               : AnsweredLine(job_, programs_.Now() - started_));
   }
@@ -412,11 +411,11 @@ class Run {
   StatusLine status_;  // the console, as the tests' transcript writes to it
   Transcript transcript_;
   ChangedTests changed_;
-  std::int64_t last_ = 0;               // the last test that has a test folder
+  std::int64_t last_ = 0;  // the last test that has a test folder
   std::vector<std::int64_t> with_folder_;  // the range's tests that have one
   std::vector<std::int64_t> up_to_date_;   // those not run, with --changed
-  bool record_lost_ = false;  // whether --changed's record was not kept
-  std::vector<std::int64_t> failed_;    // the tests run that got no answer
+  bool record_lost_ = false;          // whether --changed's record was not kept
+  std::vector<std::int64_t> failed_;  // the tests run that got no answer
   std::vector<std::int64_t> answered_;  // those that got their answers
   double started_ = 0;                  // when the run began, on its clock
   std::int64_t without_folder_ = 0;     // the tests after the last folder

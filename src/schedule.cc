@@ -32,11 +32,11 @@ void Schedule::Run(std::int64_t first, std::int64_t last,
 
 void Schedule::ShowStatus() {
   const std::size_t ended = failed_.size() + answered_.size();
-  std::string text = "[" + std::to_string(ended) + "/" +
-                     std::to_string(last_ - first_ + 1 -
-                                    static_cast<std::int64_t>(skipped_.size())) +
-                     "] " +
-                     std::to_string(awaited_.size()) + " running";
+  std::string text =
+      "[" + std::to_string(ended) + "/" +
+      std::to_string(last_ - first_ + 1 -
+                     static_cast<std::int64_t>(skipped_.size())) +
+      "] " + std::to_string(awaited_.size()) + " running";
   if (!tests_.empty() && !tests_.front().done) {
     const double seconds = workspace_.programs.Now() - tests_.front().started;
     text += "; waiting for " + TestFolder(tests_.front().test.block().test) +

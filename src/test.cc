@@ -196,9 +196,9 @@ std::optional<int> Test::CompareOutput() {
         kVerdictNoAnswer, why.empty() ? CheckPhrase(kVerdictNoAnswer) : "");
   std::unique_ptr<FileReader> output = disk_.OpenFile(Output(), &why);
   if (!output)
-    return EndUnanswered(Output() + " cannot be read" +
-                             (why.empty() ? "" : ": " + why),
-                         kVerdictNoOutput);
+    return EndUnanswered(
+        Output() + " cannot be read" + (why.empty() ? "" : ": " + why),
+        kVerdictNoOutput);
   const Comparison comparison = Compare(*answer, *output, job_.exact);
   answer.reset();
   output.reset();

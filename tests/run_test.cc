@@ -129,7 +129,8 @@ class FakeDisk : public Disk {
     Reader(std::string text, bool fails) : text_(text), fails_(fails) {}
     std::int64_t Read(char* into, std::size_t size) override {
       if (fails_ && at_ > 0) return -1;
-      const std::size_t n = std::min({size, text_.size() - at_, std::size_t{3}});
+      const std::size_t n =
+          std::min({size, text_.size() - at_, std::size_t{3}});
       text_.copy(into, n, at_);
       at_ += n;
       return static_cast<std::int64_t>(n);
@@ -197,8 +198,8 @@ class FakeDisk : public Disk {
   std::set<std::string> obstacles;
   std::set<std::string> unmakeable;   // folders MakeFolder fails to make
   std::set<std::string> unremovable;  // folders RemoveFolder fails to remove
-  std::set<std::string> unreadable;  // files whose reads fail
-  std::set<std::string> unwritable;  // files ReplaceFile fails to replace
+  std::set<std::string> unreadable;   // files whose reads fail
+  std::set<std::string> unwritable;   // files ReplaceFile fails to replace
   int busy_tries = 0;  // how many tries find the lock taken by another run
   bool lock_fails = false;
 

@@ -1,0 +1,128 @@
+#include "compare.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// A file of the text, read a few bytes at a time, so that words and line
+// ends fall across reads; or one whose reads fail after the first.
+class TextReader : public FileReader {
+ public:
+  explicit TextReader(std::string text, std::size_t step = 3,
+                      bool fails = false)
+      : text_(std::move(text)), step_(step), fails_(fails) {}
+  std::int64_t Read(char* into, std::size_t size) override {
+    if (fails_ && at_ > 0) return -1;
+    const std::size_t n = std::min({size, step_, text_.size() - at_});
+    text_.copy(into, n, at_);
+    at_ += n;
+    return static_cast<std::int64_t>(n);
+  }
+
+ private:
+  std::string text_;
+  std::size_t step_;
+  bool fails_;
+  std::size_t at_ = 0;
+};
+
+struct Case {
+  const char* answer;
+  const char* output;
+  bool exact;
+  const char* difference;  // "" where they agree
+};
+
+TEST(Compare, AgreesOnTheSameWordsAndPlacesTheFirstDifference) {
+  const Case cases[] = {
+      {"42\n", "42\n", false, ""},
+      {"1 2\r\n3\r\n", "1 2\n3\n", false, ""},
+      {"1 2\n", "1   2  \t\n\n", false, ""},
+      {"1 2\n3\n", "1 2\n3", false, ""},
+      {"", "", false, ""},
+      {"", " \r\n\n", false, ""},
+      {"1\n2 3\n", "1 2\n3\n", false, ""},
+      {"1 2\n3\n", "1 2\n3\n7\n", false,
+       "line 3, word 1: expected end of file, got 7"},
+      {"1 2\n3 4\n", "1 2\n3\n", false,
+       "line 2, word 2: expected 4, got end of file"},
+      {"", "0\n", false, "line 1, word 1: expected end of file, got 0"},
+      {"1 2\n3 4 5\n", "1 2\n3 4 6\n", false,
+       "line 2, word 3: expected 5, got 6"},
+      {"1 2\n", "12\n", false, "line 1, word 1: expected 1, got 12"},
+      {"12\n", "1 2\n", false, "line 1, word 1: expected 12, got 1"},
+      {"abc\n", "abd\n", false, "line 1, word 1: expected abc, got abd"},
+      {"42\r\n", "42\n", true, "line 1, byte 3: expected \"\\r\", got \"\\n\""},
+      {"42\n", "42", true, "line 1, byte 3: expected \"\\n\", got end of file"},
+      {"1\n2\n", "1\n2\n", true, ""},
+      {"1\n2\n", "1\n3\n", true, "line 2, byte 1: expected \"2\", got \"3\""},
+      {"", "", true, ""},
+      {"7", "7\n", true, "line 1, byte 2: expected end of file, got \"\\n\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.answer) + " | " + c.output);
+    for (const std::size_t step :
+         {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+      TextReader answer(c.answer, step), output(c.output, step);
+      const Comparison comparison = Compare(answer, output, c.exact);
+      EXPECT_EQ(comparison.result,
+                *c.difference ? Comparison::kDiffer : Comparison::kAgree);
+      EXPECT_EQ(comparison.difference, c.difference);
+    }
+  }
+}
+
+// Past the buffer's size: the places count on across reads, and a word
+// longer than a buffer compares whole.
+TEST(Compare, ReadsLargeFilesThroughItsBuffer) {
+  std::string answer, output;
+  for (int line = 1; line <= 100000; ++line) {
+    answer += std::to_string(line) + " x\n";
+    output += std::to_string(line) + " x\r\n";
+  }
+  const std::string long_word(300000, 'a');
+  answer += long_word + "b\n";
+  output += long_word + "c\n";
+  TextReader a(answer, 1 << 20), b(output, 1 << 20);
+  EXPECT_EQ(Compare(a, b, false).difference,
+            "line 100001, word 1: expected " + std::string(40, 'a') +
+                "..., got " + std::string(40, 'a') + "...");
+  TextReader c(answer, 1 << 20), d(answer, 7777);
+  EXPECT_EQ(Compare(c, d, true).result, Comparison::kAgree);
+}
+
+TEST(Compare, TellsWhichFileCouldNotBeRead) {
+  for (const bool exact : {false, true}) {
+    TextReader answer("1 2 3", 1, true), output("1 2 3", 1);
+    EXPECT_EQ(Compare(answer, output, exact).result,
+              Comparison::kAnswerUnreadable);
+    TextReader answer2("1 2 3", 1), output2("1 2 3", 1, true);
+    EXPECT_EQ(Compare(answer2, output2, exact).result,
+              Comparison::kOutputUnreadable);
+  }
+}
+
+TEST(ShownWord, CutsAtFortyCharactersAndEscapesWhatCouldWorkATerminal) {
+  const struct {
+    std::string word, shown;
+  } cases[] = {
+      {"42", "42"},
+      {std::string(40, 'x'), std::string(40, 'x')},
+      {std::string(41, 'x'), std::string(40, 'x') + "..."},
+      {"T\u1ed4NG", "T\u1ed4NG"},
+      {"\x1b[2J", "\\x1B[2J"},
+      {"a\xff"
+       "b",
+       "a\\xFFb"},
+      {"\xe1\xbb", "\\xE1\\xBB"},  // a character cut short
+      {"\x7f", "\\x7F"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownWord(c.word), c.shown);
+  std::string vietnamese;
+  for (int i = 0; i < 41; ++i) vietnamese += "\u1ed4";
+  EXPECT_EQ(ShownWord(vietnamese), vietnamese.substr(0, 120) + "...");
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "record.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kA(32, 'a'), kB(32, 'b'), kC(32, 'c');
+
+TEST(AnswerRecord, ReadsBackWhatItWrites) {
+  AnswerRecord record;
+  record.Set(2, "SUM.OUT", {kA, kB, kC});
+  record.Set(-1, "SUM.OUT", {kB, kB, kB});
+  record.Set(100, "SUM ANS", {kC, kA, kB});
+  record.Set(2, "SUM.ANS", {kC, kC, kC});
+  record.Erase(2, "SUM.ANS");
+  AnswerRecord read;
+  ASSERT_TRUE(read.Parse(record.Text()));
+  EXPECT_EQ(read.Text(), record.Text());
+  EXPECT_EQ(read.Text(), "answergen answers 1\nTest-1\tSUM.OUT\t" + kB + "\t" +
+                             kB + "\t" + kB + "\nTest02\tSUM.OUT\t" + kA +
+                             "\t" + kB + "\t" + kC + "\nTest100\tSUM ANS\t" +
+                             kC + "\t" + kA + "\t" + kB + "\n");
+  EXPECT_EQ(read.Find(2, "SUM.OUT"), (StoredAnswer{kA, kB, kC}));
+  EXPECT_FALSE(read.Find(2, "SUM.ANS"));
+  EXPECT_FALSE(read.Find(3, "SUM.OUT"));
+}
+
+// A record that is not whole is trusted for nothing.
+TEST(AnswerRecord, RefusesTextThatIsNotAWholeRecord) {
+  const std::string line = "Test01\tSUM.OUT\t" + kA + "\t" + kB + "\t" + kC;
+  const std::string heading = "answergen answers 1\n";
+  const std::string cases[] = {
+      "",
+      "answergen answers 2\n" + line + "\n",
+      heading + line,  // cut short
+      heading + line + "\n" + line.substr(0, 40),
+      heading + "Test1\tSUM.OUT\t" + kA + "\t" + kB + "\t" + kC + "\n",
+      heading + "Test01\t\t" + kA + "\t" + kB + "\t" + kC + "\n",
+      heading + line + "\t" + kA + "\n",
+      heading + "Test01\tSUM.OUT\t" + kA.substr(1) + "\t" + kB + "\t" + kC +
+          "\n",
+      heading + "Test01\tSUM.OUT\t" + std::string(32, 'A') + "\t" + kB + "\t" +
+          kC + "\n",
+      heading + line + "\r\n",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    AnswerRecord record;
+    record.Set(5, "SUM.OUT", {kA, kA, kA});
+    EXPECT_FALSE(record.Parse(text));
+    EXPECT_FALSE(record.Find(1, "SUM.OUT"));
+    EXPECT_FALSE(record.Find(5, "SUM.OUT"));
+  }
+  AnswerRecord empty;
+  EXPECT_TRUE(empty.Parse(heading));
+}
+
+// What made an answer changes with the source, the compile's command and
+// the compiler.
+TEST(MakerDigest, ChangesWithEachPartOfWhatMakesTheAnswers) {
+  Job job;
+  job.source = "SUM.PAS";
+  job.program = job.problem = "SUM";
+  job.compiler_options = "-O2";
+  const std::string base = MakerDigest(job, kA, "3.2.2 x86_64 linux");
+  EXPECT_EQ(base, MakerDigest(job, kA, "3.2.2 x86_64 linux"));
+  EXPECT_NE(base, MakerDigest(job, kB, "3.2.2 x86_64 linux"));
+  EXPECT_NE(base, MakerDigest(job, kA, "3.2.4 x86_64 linux"));
+  Job other = job;
+  other.compiler_options = "-O3";
+  EXPECT_NE(base, MakerDigest(other, kA, "3.2.2 x86_64 linux"));
+  other = job;
+  other.language = Language::kPython;
+  EXPECT_NE(base, MakerDigest(other, kA, "3.2.2 x86_64 linux"));
+}
+
+}  // namespace
