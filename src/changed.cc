@@ -116,12 +116,19 @@ std::optional<std::string> ChangedTests::VersionLine(
   std::string why;
   std::unique_ptr<FileReader> file = disk_.OpenFile(streams.output, &why);
   std::string text(kVersionBytes, '\0');
-  const std::int64_t got = file ? file->Read(text.data(), text.size()) : -1;
+  std::size_t size = 0;
+  bool read = file != nullptr;
+  while (read && size < text.size()) {
+    const std::int64_t got = file->Read(&text[size], text.size() - size);
+    read = got >= 0;
+    if (got <= 0) break;
+    size += static_cast<std::size_t>(got);
+  }
   file.reset();
   disk_.Remove(streams.output);
   disk_.Remove(streams.error);
-  if (outcome.status != 0 || got <= 0) return std::nullopt;
-  text.resize(static_cast<std::size_t>(got));
+  if (outcome.status != 0 || !read || size == 0) return std::nullopt;
+  text.resize(size);
   text = text.substr(0, text.find('\n'));
   if (!text.empty() && text.back() == '\r') text.pop_back();
   return text;

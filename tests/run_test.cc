@@ -236,6 +236,12 @@ class FakeSubprocessSet : public SubprocessSet {
         solution.script.empty()
             ? ""
             : " (python " + solution.options + " " + solution.script + ")";
+    if (solution.check == kPythonVersion) {
+      log_->push_back("version" + script);
+      Print(solution.streams.output, version + "\n", false);
+      finished_.push_back({next_id_, Outcome()});
+      return next_id_++;
+    }
     if (!solution.check.empty()) {
       log_->push_back("check" + script);
       Running check;
@@ -359,6 +365,7 @@ class FakeSubprocessSet : public SubprocessSet {
   bool stop_when_idle = false;         // a stop comes while nothing runs
   int compile_status = 0;
   bool compile_makes_program = true;
+  std::string version = "fpc 3.2.2";  // what the compilers' versions say
   std::string unfit;
   StopRequest stop = StopRequest::kNone;
 
@@ -381,6 +388,10 @@ class FakeSubprocessSet : public SubprocessSet {
   int Carry(const Command& command) {
     const std::vector<std::string> w = SplitWords(command.text);
     auto& files = disk_->files;
+    if (w.size() == 2 && (w[1] == "-iVTPTO" || w[1] == "--version")) {
+      Print(command.streams.output, version + "\n", false);
+      return 0;
+    }
     if (w[0] == "fpc") {
       const std::string& source = w.back();
       if (compile_makes_program)
@@ -1446,6 +1457,274 @@ TEST_F(RunTest, TestsAtOnceShowAStatusLineOnlyOnATerminal) {
   }
   EXPECT_EQ(transcripts[0], transcripts[1]);
   EXPECT_EQ(transcripts[0], transcripts[2]);
+}
+
+}  // namespace
+
+namespace {
+
+// The task folder's files: what a check must leave as it was.
+std::map<std::string, std::string> TaskFiles(const FakeDisk& disk) {
+  std::map<std::string, std::string> task;
+  for (const auto& [name, text] : disk.files)
+    if (name.rfind("SUM\\", 0) == 0) task[name] = text;
+  return task;
+}
+
+// A check runs each test's solution and says, on standard output and in
+// test order, how its output compares with the stored answer; every test
+// that does not agree makes the run a failure. Nothing of the task is
+// deleted, moved or written, and standard output is the same with tests
+// at once.
+TEST_F(RunTest, CheckSaysHowEachOutputComparesAndTouchesNoAnswer) {
+  std::string transcripts[2];
+  const char* jobs[] = {"-j1", "-j4"};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(jobs[k]);
+    Reset();
+    disk.files = {{"SUM\\Test01\\SUM.INP", "ok 5 ticks 2"},
+                  {"SUM\\Test01\\SUM.OUT", "5\r\n"},
+                  {"SUM\\Test02\\SUM.INP", "ok 41"},
+                  {"SUM\\Test02\\SUM.OUT", "42"},
+                  {"SUM\\Test03\\SUM.INP", "ok 1"},
+                  {"SUM\\Test04\\SUM.INP", "ok 1 never"},
+                  {"SUM\\Test04\\SUM.OUT", "1"},
+                  {"SUM\\Test05\\SUM.INP", "fail print"},
+                  {"SUM\\Test05\\SUM.OUT", "x"},
+                  {"SUM\\Test06\\SUM.INP", "silent"},
+                  {"SUM\\Test06\\SUM.OUT", "x"},
+                  {"SUM\\Test07\\SUM.OUT", "x"},
+                  {"SUM\\Test08\\SUM.INP", "ok 8"},
+                  {"SUM\\Test08\\SUM.OUT", "8"}};
+    disk.others["SUM\\Test03\\SUM.OUT"] = {Entry::kLink, 0};
+    const auto before = TaskFiles(disk);
+    EXPECT_EQ(RunWith({"--check", jobs[k], "-t", "2", "--times", "SUM.PAS",
+                       "9", "1", ".OUT", ""}),
+              kExitFailure);
+    EXPECT_EQ(TaskFiles(disk), before);
+    for (const std::string& entry : log) {
+      EXPECT_EQ(entry.find("run del SUM\\"), std::string::npos) << entry;
+      EXPECT_EQ(entry.find("run move"), std::string::npos) << entry;
+    }
+    transcripts[k] = Stream(log, "out ");
+    const std::string err = Stream(log, "err ");
+    EXPECT_EQ(err.find("got no answer"), std::string::npos) << err;
+    EXPECT_NE(err.find("answergen: Test09 has no test folder\n"),
+              std::string::npos);
+    EXPECT_NE(err.find("Test02       "), std::string::npos);
+    EXPECT_NE(err.find("  wrong\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("  no answer\n"), std::string::npos) << err;
+  }
+  EXPECT_EQ(transcripts[0],
+            "Test01: ok\n"
+            "Test02: wrong answer: line 1, word 1: expected 42, got 41\n"
+            "Test03: no stored answer: SUM\\Test03\\SUM.OUT is a link, not a "
+            "file\n"
+            "Test04: ran past its limit of 2 s\n"
+            "printed by SUM\n"
+            "Test05: ended with status 3\n"
+            "Test06: no output\n"
+            "Test07: no input\n"
+            "Test08: ok\n"
+            "2 of 9 tests agree with the stored answers\n"
+            "\nChuong trinh da hoan thanh. An Enter de tiep tuc...");
+  EXPECT_EQ(transcripts[1], transcripts[0]);
+}
+
+// A check in which every output agrees is a success; --exact holds it to
+// the answers' bytes.
+TEST_F(RunTest, CheckAgreesByWordsOrByBytes) {
+  const struct {
+    std::vector<std::string> options;
+    ExitStatus status;
+    std::string line;
+  } cases[] = {
+      {{"--check"}, kExitSuccess, "Test02: ok\n"},
+      {{"--check", "--exact"},
+       kExitFailure,
+       "Test02: wrong answer: line 1, byte 2: expected \" \", got end of "
+       "file\n"},
+  };
+  for (const auto& c : cases) {
+    Reset();
+    disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1"},
+                  {"SUM\\Test01\\SUM.OUT", "1"},
+                  {"SUM\\Test02\\SUM.INP", "ok 2"},
+                  {"SUM\\Test02\\SUM.OUT", "2 "}};
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"SUM.PAS", "2", "1", ".OUT", ""});
+    EXPECT_EQ(RunWith(args), c.status);
+    EXPECT_NE(Stream(log, "out ").find("Test01: ok\n" + c.line),
+              std::string::npos)
+        << Stream(log, "out ");
+  }
+}
+
+TEST_F(RunTest, StopDuringACheckSaysWhatWasChecked) {
+  disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1"},
+                {"SUM\\Test01\\SUM.OUT", "2"},
+                {"SUM\\Test02\\SUM.INP", "interrupt ticks 3"},
+                {"SUM\\Test02\\SUM.OUT", "2"}};
+  EXPECT_EQ(
+      RunWith({"--check", "--exact", "SUM.PAS", "3", "1", ".OUT", "-O2"}),
+      kExitInterrupted);
+  EXPECT_EQ(log.back(),
+            "err \nanswergen: stopped; the working files are removed\n"
+            "answergen: Test01 was checked\n"
+            "answergen: to go on from Test02: answergen --check --exact "
+            "SUM.PAS 2 2 .OUT -O2\n");
+}
+
+// The tests a run with --changed started, by their headings.
+std::vector<std::string> Started(const Log& log) {
+  std::vector<std::string> tests;
+  const std::string heading = "out \nThuc hien ";
+  for (const std::string& entry : log)
+    if (entry.rfind(heading, 0) == 0)
+      tests.push_back(entry.substr(heading.size(), 6));
+  return tests;
+}
+
+bool Compiled(const Log& log) {
+  return std::find(log.begin(), log.end(), "run fpc  SUM.PAS") != log.end();
+}
+
+struct ChangedTest : RunTest {
+  // The task after a first run with --changed has answered its three tests.
+  void SetUp() override {
+    disk.files = {{"SUM.PAS", "program"},
+                  {"SUM\\Test01\\SUM.INP", "ok 1"},
+                  {"SUM\\Test02\\SUM.INP", "ok 2"},
+                  {"SUM\\Test03\\SUM.INP", "ok 3"}};
+    ASSERT_EQ(Run(), kExitSuccess);
+    ASSERT_EQ(Started(log), (std::vector<std::string>{"Test01", "Test02",
+                                                      "Test03"}));
+    ASSERT_TRUE(disk.files.count("SUM\\.answergen-answers"));
+    log.clear();
+  }
+  ExitStatus Run(const std::string& options = "", const char* jobs = "-j1") {
+    return RunWith({"--changed", jobs, "SUM.PAS", "3", "1", ".OUT", options});
+  }
+};
+
+// A second run starts no solution and compiles nothing; each change brings
+// back exactly the tests it touches.
+TEST_F(ChangedTest, RunsOnlyTheTestsWhoseAnswersMayHaveChanged) {
+  const FakeDisk answered = disk;
+  const struct {
+    const char* change;
+    std::function<void(RunTest&)> make;
+    std::vector<std::string> started;
+    std::string options = "";
+  } cases[] = {
+      {"nothing", [](RunTest&) {}, {}},
+      {"an input",
+       [](RunTest& t) { t.disk.files["SUM\\Test02\\SUM.INP"] = "ok 22"; },
+       {"Test02"}},
+      {"the source",
+       [](RunTest& t) { t.disk.files["SUM.PAS"] = "program2"; },
+       {"Test01", "Test02", "Test03"}},
+      {"the compiler",
+       [](RunTest& t) { t.set.version = "fpc 3.2.4"; },
+       {"Test01", "Test02", "Test03"}},
+      {"COMPILER_OPTIONS",
+       [](RunTest&) {},
+       {"Test01", "Test02", "Test03"},
+       "-O2"},
+      {"a deleted answer",
+       [](RunTest& t) { t.disk.files.erase("SUM\\Test03\\SUM.OUT"); },
+       {"Test03"}},
+      {"an edited answer",
+       [](RunTest& t) { t.disk.files["SUM\\Test01\\SUM.OUT"] = "9"; },
+       {"Test01"}},
+  };
+  for (const auto& c : cases) {
+    for (const char* jobs : {"-j1", "-j3"}) {
+      SCOPED_TRACE(std::string(c.change) + " " + jobs);
+      log.clear();
+      disk = answered;
+      set = FakeSubprocessSet(&log, &disk);
+      c.make(*this);
+      EXPECT_EQ(Run(c.options, jobs), kExitSuccess);
+      EXPECT_EQ(Started(log), c.started);
+      EXPECT_EQ(Compiled(log) || std::find(log.begin(), log.end(),
+                                           "run fpc -O2 SUM.PAS") != log.end(),
+                !c.started.empty());
+      EXPECT_EQ(std::count(log.begin(), log.end(), "start SUM") +
+                    std::count(log.begin(), log.end(), "start SUM in "
+                                                       ".answergen-SUM\\1") +
+                    std::count(log.begin(), log.end(),
+                               "start SUM in .answergen-SUM\\2") +
+                    std::count(log.begin(), log.end(),
+                               "start SUM in .answergen-SUM\\3"),
+                static_cast<std::ptrdiff_t>(c.started.size()));
+      // What ran is up to date for the next run.
+      log.clear();
+      const std::string version = set.version;
+      set = FakeSubprocessSet(&log, &disk);
+      set.version = version;
+      EXPECT_EQ(Run(c.options, jobs), kExitSuccess);
+      EXPECT_EQ(Started(log), std::vector<std::string>());
+      EXPECT_FALSE(Compiled(log));
+      EXPECT_FALSE(disk.files.count(".answergen-SUM\\version.out"));
+    }
+  }
+}
+
+// A record that is not whole is set aside and trusted for nothing; one that
+// cannot be written makes the run a failure that says so.
+TEST_F(ChangedTest, RecordThatCannotBeReadOrWrittenIsSaidAndTrustedForNothing) {
+  std::string& record = disk.files["SUM\\.answergen-answers"];
+  record.resize(record.size() - 10);
+  const std::string cut = record;
+  EXPECT_EQ(Run(), kExitSuccess);
+  EXPECT_EQ(Started(log), (std::vector<std::string>{"Test01", "Test02",
+                                                    "Test03"}));
+  EXPECT_EQ(Stream(log, "err "),
+            "answergen: SUM\\.answergen-answers is not a record that "
+            "answergen can read; it is set aside as "
+            "SUM\\.answergen-answers.bad; every test runs\n");
+  EXPECT_EQ(disk.files["SUM\\.answergen-answers.bad"], cut);
+  log.clear();
+  EXPECT_EQ(Run(), kExitSuccess);
+  EXPECT_EQ(Started(log), std::vector<std::string>());
+
+  log.clear();
+  disk.files["SUM\\Test01\\SUM.INP"] = "ok 11";
+  disk.unwritable.insert("SUM\\.answergen-answers");
+  EXPECT_EQ(Run(), kExitFailure);
+  EXPECT_EQ(Stream(log, "err "),
+            "answergen: the record SUM\\.answergen-answers could not be "
+            "written; the next run with --changed runs these tests again\n");
+}
+
+// After a stop the record holds what was stored, and no more: the next run
+// goes on with the rest.
+TEST_F(ChangedTest, StopLeavesARecordOfWhatWasStored) {
+  disk.files["SUM\\Test01\\SUM.INP"] = "ok 10";
+  disk.files["SUM\\Test02\\SUM.INP"] = "interrupt";
+  disk.files["SUM\\Test03\\SUM.INP"] = "ok 30";
+  EXPECT_EQ(Run(), kExitInterrupted);
+  EXPECT_NE(log.back().find("answergen: Test01 got its answer\n"
+                            "answergen: to go on from Test02: answergen "
+                            "--changed SUM.PAS 2 2 .OUT ''\n"),
+            std::string::npos)
+      << log.back();
+  log.clear();
+  set = FakeSubprocessSet(&log, &disk);
+  disk.files["SUM\\Test02\\SUM.INP"] = "ok 20";
+  EXPECT_EQ(Run(), kExitSuccess);
+  EXPECT_EQ(Started(log), (std::vector<std::string>{"Test02", "Test03"}));
+  EXPECT_EQ(disk.files["SUM\\Test03\\SUM.OUT"], "30");
+}
+
+// The closing line on a terminal says how many were up to date.
+TEST_F(ChangedTest, TerminalIsToldHowManyWereUpToDate) {
+  console.error_terminal = true;
+  disk.files["SUM\\Test03\\SUM.INP"] = "ok 33";
+  EXPECT_EQ(Run(), kExitSuccess);
+  EXPECT_EQ(Stream(log, "err "),
+            "answergen: 2 of 3 tests up to date; 1 answered in 1.0 s\n");
 }
 
 }  // namespace
