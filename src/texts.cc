@@ -102,7 +102,7 @@ const char kHelpUsageLine[] =
     "COMPILER_OPTIONS [OPTION]...\n";
 const char kOptionsLine[] =
     "options, before SOURCE or after COMPILER_OPTIONS: -j N, -t SECONDS, "
-    "-m MIB, --task NAME, --times (see --help)";
+    "-m MIB, --task NAME, --times, --check, --exact, --changed (see --help)";
 
 std::string Fill(const char* pattern, std::initializer_list<Field> fields) {
   const Field* next = fields.begin();
@@ -346,6 +346,15 @@ std::string HelpText(char separator) {
       "                    SOURCE\n"
       "  --times           show each test's time, memory and how it ended,\n"
       "                    at the end\n"
+      "  --check           make no answer: compare each test's output with\n"
+      "                    its stored answer, word by word, a line a test\n"
+      "                    (Test02: wrong answer: line 3, word 2: expected\n"
+      "                    42, got 41), then how many agree\n"
+      "  --exact           with --check, compare bytes rather than words\n"
+      "  --changed         run only the tests whose input, answer, source,\n"
+      "                    compile or compiler changed since a run with\n"
+      "                    --changed stored their answers (its record is\n"
+      "                    SUM/.answergen-answers)\n"
       "  --                the next argument is SOURCE\n"
       "  -h, --help        show this help\n"
       "  --version         show the version\n"
@@ -354,11 +363,13 @@ std::string HelpText(char separator) {
       "          answergen -j 4 -t 2 SUM.CPP 10 1 .OUT \"-O2\"\n"
       "          answergen -m 256 SUM.PY 10 1 .OUT \"\"\n"
       "          answergen --task SUM SUM_REF.C 10 1 .OUT \"-O2 -lm\"\n"
+      "          answergen --check --task SUM SUM_BRUTE.PY 10 1 .OUT \"\"\n"
       "\n"
-      "Exit status: 0 when every test got its answer; 1 when the compile\n"
-      "failed, a test got none, or the working folder was not fit for a\n"
-      "run; 2 for bad arguments; 129, 130, 131 and 143 when stopped by a\n"
-      "closed terminal, Ctrl+C, a quit request or a termination request.\n";
+      "Exit status: 0 when every test got its answer (checked: agrees); 1\n"
+      "when the compile failed, a test got none (checked: does not agree),\n"
+      "or the working folder was not fit for a run; 2 for bad arguments;\n"
+      "129, 130, 131 and 143 when stopped by a closed terminal, Ctrl+C, a\n"
+      "quit request or a termination request.\n";
   for (char& c : text)
     if (c == '/') c = separator;
   return text;

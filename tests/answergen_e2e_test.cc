@@ -203,12 +203,14 @@ TEST_F(EndToEnd, BadArgumentsTouchNothing) {
   const Result r = Run({"SUM.PAS", "ten", "1", ".OUT", kQuiet});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "answergen: COUNT \"ten\" does not begin with a whole number\n"
-            "usage: answergen SOURCE COUNT FIRST ANSWER_SUFFIX "
-            "COMPILER_OPTIONS\n"
-            "options, before SOURCE or after COMPILER_OPTIONS: -j N, -t "
-            "SECONDS, -m MIB, --task NAME, --times (see --help)\n");
+  EXPECT_EQ(
+      r.err,
+      "answergen: COUNT \"ten\" does not begin with a whole number\n"
+      "usage: answergen SOURCE COUNT FIRST ANSWER_SUFFIX "
+      "COMPILER_OPTIONS\n"
+      "options, before SOURCE or after COMPILER_OPTIONS: -j N, -t "
+      "SECONDS, -m MIB, --task NAME, --times, --check, --exact, --changed "
+      "(see --help)\n");
   EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM", "SUM.PAS"}));
   EXPECT_EQ(Run({"--help"}).status, 0);
   // A dotless i is I to the lookup: this suffix names each test's input.

@@ -247,6 +247,11 @@ TEST(ParseCommandLine, RefusesBadOptionsNamingThem) {
       {{"-j", "0", "SUM.PAS", "1", "1", ".OUT", ""},
        "answergen: -j \"0\" is not a whole number of tests from 1 to "
        "999999999"},
+      {{"--exact", "SUM.PAS", "1", "1", ".OUT", ""},
+       "answergen: --exact goes with --check: it says how outputs compare"},
+      {{"--check", "SUM.PAS", "1", "1", ".OUT", "", "--changed"},
+       "answergen: --check makes no answer and --changed makes answers: give "
+       "one of them"},
       {{"-jx", "SUM.PAS", "1", "1", ".OUT", ""},
        "answergen: -j \"x\" is not a whole number of tests from 1 to "
        "999999999"},

@@ -953,11 +953,14 @@ TEST_F(RunTest, LostTranscriptIsAFailure) {
 
 TEST_F(RunTest, BadArgumentsRunNothing) {
   EXPECT_EQ(RunWith({"SUM.PAS", "x", "1", ".OUT", ""}), kExitUsage);
-  EXPECT_EQ(log, (Log{"err answergen: COUNT \"x\" does not begin with a whole "
-                      "number\nusage: answergen SOURCE COUNT FIRST "
-                      "ANSWER_SUFFIX COMPILER_OPTIONS\noptions, before "
-                      "SOURCE or after COMPILER_OPTIONS: -j N, -t SECONDS, "
-                      "-m MIB, --task NAME, --times (see --help)\n"}));
+  EXPECT_EQ(
+      log,
+      (Log{"err answergen: COUNT \"x\" does not begin with a whole "
+           "number\nusage: answergen SOURCE COUNT FIRST "
+           "ANSWER_SUFFIX COMPILER_OPTIONS\noptions, before "
+           "SOURCE or after COMPILER_OPTIONS: -j N, -t SECONDS, "
+           "-m MIB, --task NAME, --times, --check, --exact, --changed (see "
+           "--help)\n"}));
   // In a window of its own the message stays until a key.
   log.clear();
   console.own_window = true;
@@ -1498,8 +1501,8 @@ TEST_F(RunTest, CheckSaysHowEachOutputComparesAndTouchesNoAnswer) {
                   {"SUM\\Test08\\SUM.OUT", "8"}};
     disk.others["SUM\\Test03\\SUM.OUT"] = {Entry::kLink, 0};
     const auto before = TaskFiles(disk);
-    EXPECT_EQ(RunWith({"--check", jobs[k], "-t", "2", "--times", "SUM.PAS",
-                       "9", "1", ".OUT", ""}),
+    EXPECT_EQ(RunWith({"--check", jobs[k], "-t", "2", "--times", "SUM.PAS", "9",
+                       "1", ".OUT", ""}),
               kExitFailure);
     EXPECT_EQ(TaskFiles(disk), before);
     for (const std::string& entry : log) {
@@ -1565,9 +1568,8 @@ TEST_F(RunTest, StopDuringACheckSaysWhatWasChecked) {
                 {"SUM\\Test01\\SUM.OUT", "2"},
                 {"SUM\\Test02\\SUM.INP", "interrupt ticks 3"},
                 {"SUM\\Test02\\SUM.OUT", "2"}};
-  EXPECT_EQ(
-      RunWith({"--check", "--exact", "SUM.PAS", "3", "1", ".OUT", "-O2"}),
-      kExitInterrupted);
+  EXPECT_EQ(RunWith({"--check", "--exact", "SUM.PAS", "3", "1", ".OUT", "-O2"}),
+            kExitInterrupted);
   EXPECT_EQ(log.back(),
             "err \nanswergen: stopped; the working files are removed\n"
             "answergen: Test01 was checked\n"
@@ -1597,8 +1599,8 @@ struct ChangedTest : RunTest {
                   {"SUM\\Test02\\SUM.INP", "ok 2"},
                   {"SUM\\Test03\\SUM.INP", "ok 3"}};
     ASSERT_EQ(Run(), kExitSuccess);
-    ASSERT_EQ(Started(log), (std::vector<std::string>{"Test01", "Test02",
-                                                      "Test03"}));
+    ASSERT_EQ(Started(log),
+              (std::vector<std::string>{"Test01", "Test02", "Test03"}));
     ASSERT_TRUE(disk.files.count("SUM\\.answergen-answers"));
     log.clear();
   }
@@ -1651,8 +1653,9 @@ TEST_F(ChangedTest, RunsOnlyTheTestsWhoseAnswersMayHaveChanged) {
                                            "run fpc -O2 SUM.PAS") != log.end(),
                 !c.started.empty());
       EXPECT_EQ(std::count(log.begin(), log.end(), "start SUM") +
-                    std::count(log.begin(), log.end(), "start SUM in "
-                                                       ".answergen-SUM\\1") +
+                    std::count(log.begin(), log.end(),
+                               "start SUM in "
+                               ".answergen-SUM\\1") +
                     std::count(log.begin(), log.end(),
                                "start SUM in .answergen-SUM\\2") +
                     std::count(log.begin(), log.end(),
@@ -1678,8 +1681,8 @@ TEST_F(ChangedTest, RecordThatCannotBeReadOrWrittenIsSaidAndTrustedForNothing) {
   record.resize(record.size() - 10);
   const std::string cut = record;
   EXPECT_EQ(Run(), kExitSuccess);
-  EXPECT_EQ(Started(log), (std::vector<std::string>{"Test01", "Test02",
-                                                    "Test03"}));
+  EXPECT_EQ(Started(log),
+            (std::vector<std::string>{"Test01", "Test02", "Test03"}));
   EXPECT_EQ(Stream(log, "err "),
             "answergen: SUM\\.answergen-answers is not a record that "
             "answergen can read; it is set aside as "
