@@ -13,7 +13,14 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 16;
 constexpr std::size_t kShownCharacters = 40;
 constexpr std::size_t kKeptBytes = 4 * kShownCharacters + 4;
 
-bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// A blank, a tab, CR or LF: one shift and one test of a mask of them.
+bool IsSpace(char c) {
+  constexpr std::uint64_t kSpaces =
+      (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t') |
+      (std::uint64_t{1} << '\r') | (std::uint64_t{1} << '\n');
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u <= ' ' && ((kSpaces >> u) & 1) != 0;
+}
 
 // One file, read through a buffer of its own.
 class Cursor {
@@ -59,11 +66,55 @@ class Cursor {
   bool failed_ = false;
 };
 
+// The first bytes of a word, as many as a line may show.
+class Kept {
+ public:
+  void Clear() { size_ = 0; }
+  void Append(const char* bytes, std::size_t size) {
+    const std::size_t n = std::min(size, kKeptBytes - size_);
+    std::memcpy(bytes_ + size_, bytes, n);
+    size_ += n;
+  }
+  std::string Text() const { return std::string(bytes_, size_); }
+
+ private:
+  char bytes_[kKeptBytes];
+  std::size_t size_ = 0;
+};
+
 // Where a cursor is, as a line says it.
 struct Place {
   std::int64_t line = 1;
   std::int64_t word = 0;  // of the line: the word, or the byte where exact
 };
+
+// Returns how many of the bytes are line feeds, eight at a time.
+std::int64_t LineFeeds(const char* bytes, std::size_t size) {
+  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+  constexpr std::uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
+  std::int64_t count = 0;
+  std::size_t k = 0;
+  for (; k + 8 <= size; k += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + k, 8);
+    const std::uint64_t x = word ^ kFeeds;  // a zero byte for each feed
+    const std::uint64_t zeros = ~(((x & kLow) + kLow) | x | kLow);
+    count += __builtin_popcountll(zeros);
+  }
+  for (; k < size; ++k) count += bytes[k] == '\n';
+  return count;
+}
+
+// Returns how many bytes the two have the same from their start, a block
+// at a time.
+std::size_t SameBytes(const char* a, const char* b, std::size_t size) {
+  constexpr std::size_t kBlock = 256;
+  std::size_t k = 0;
+  while (k + kBlock <= size && std::memcmp(a + k, b + k, kBlock) == 0)
+    k += kBlock;
+  while (k < size && a[k] == b[k]) ++k;
+  return k;
+}
 
 std::string Escaped(unsigned char c) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -86,6 +137,51 @@ std::string Differ(const Place& place, const char* unit,
          std::to_string(place.word) + ": expected " + expected + ", got " + got;
 }
 
+Comparison Unreadable(Cursor& answer) {
+  Comparison comparison;
+  comparison.result = answer.failed() ? Comparison::kAnswerUnreadable
+                                      : Comparison::kOutputUnreadable;
+  return comparison;
+}
+
+Comparison Differs(std::string difference) {
+  Comparison comparison;
+  comparison.result = Comparison::kDiffer;
+  comparison.difference = std::move(difference);
+  return comparison;
+}
+
+// Where the files have held the same bytes so far, both are in the same
+// place and in the same word; that word's first bytes are kept.
+struct WordState {
+  Place place;
+  bool in_word = false;
+  Kept kept;
+
+  // Goes on over bytes that both files hold.
+  void Pass(const char* bytes, std::size_t size) {
+    const char* end = bytes + size;
+    const char* tail = bytes;  // the bytes after the last line feed
+    if (const std::int64_t feeds = LineFeeds(bytes, size); feeds > 0) {
+      place.line += feeds;
+      place.word = 0;
+      in_word = false;
+      tail = end;
+      while (tail[-1] != '\n') --tail;
+    }
+    for (const char* p = tail; p < end; ++p) {
+      if (IsSpace(*p)) {
+        in_word = false;
+      } else if (!in_word) {
+        in_word = true;
+        ++place.word;
+        kept.Clear();
+      }
+      if (in_word) kept.Append(p, 1);
+    }
+  }
+};
+
 // Skips blanks, tabs and line ends, counting lines.
 void SkipSpaces(Cursor& cursor, Place& place) {
   for (;;) {
@@ -105,67 +201,81 @@ void SkipSpaces(Cursor& cursor, Place& place) {
 }
 
 // Takes the rest of a word, keeping its first bytes.
-void TakeWord(Cursor& cursor, std::string& kept) {
-  for (int c = cursor.Peek(); c >= 0 && !IsSpace(c); c = cursor.Peek()) {
-    if (kept.size() < kKeptBytes) kept += static_cast<char>(c);
-    cursor.Skip();
+void TakeWord(Cursor& cursor, Kept& kept) {
+  for (;;) {
+    const auto [bytes, size] = cursor.Available();
+    std::size_t k = 0;
+    while (k < size && !IsSpace(bytes[k])) ++k;
+    kept.Append(bytes, k);
+    cursor.Skip(k);
+    if (k < size || size == 0) return;
   }
 }
 
-Comparison Unreadable(Cursor& answer) {
-  Comparison comparison;
-  comparison.result = answer.failed() ? Comparison::kAnswerUnreadable
-                                      : Comparison::kOutputUnreadable;
-  return comparison;
-}
-
-Comparison Differs(std::string difference) {
-  Comparison comparison;
-  comparison.result = Comparison::kDiffer;
-  comparison.difference = std::move(difference);
-  return comparison;
-}
-
-// Where the files hold the same bytes, they are taken a buffer at a time;
-// the bytes of a word that differ are taken one by one.
+// While the files hold the same bytes they are taken a buffer at a time;
+// from the first byte that differs on, word by word.
 Comparison CompareWords(Cursor& answer, Cursor& output) {
-  Place expected, got;
+  WordState same;
   for (;;) {
-    SkipSpaces(answer, expected);
-    SkipSpaces(output, got);
-    if (answer.failed() || output.failed()) return Unreadable(answer);
-    const bool answer_ended = answer.Peek() < 0;
-    const bool output_ended = output.Peek() < 0;
-    if (answer_ended && output_ended) {
+    const auto [a, a_size] = answer.Available();
+    const auto [b, b_size] = output.Available();
+    const std::size_t size = std::min(a_size, b_size);
+    const std::size_t k = SameBytes(a, b, size);
+    same.Pass(a, k);
+    answer.Skip(k);
+    output.Skip(k);
+    if (k < size || size == 0) break;
+  }
+  Place expected = same.place, got = same.place;
+  bool in_word = same.in_word;
+  Kept common = same.kept;
+  for (;;) {
+    if (!in_word) {
+      SkipSpaces(answer, expected);
+      SkipSpaces(output, got);
       if (answer.failed() || output.failed()) return Unreadable(answer);
-      return Comparison();
+      if (answer.Peek() < 0 && output.Peek() < 0) {
+        if (answer.failed() || output.failed()) return Unreadable(answer);
+        return Comparison();
+      }
+      ++expected.word;
+      ++got.word;
+      common.Clear();
     }
-    ++expected.word;
-    ++got.word;
-    std::string common;
-    // The word's bytes as long as both files agree.
+    in_word = false;
+    // The word's bytes as long as both files agree. Those of the last
+    // buffer are kept only where the word differs: they stay in it until
+    // the next read, as the bytes that follow them are there.
+    const char* last = nullptr;
+    std::size_t last_size = 0;
     for (;;) {
       const auto [a, a_size] = answer.Available();
       const auto [b, b_size] = output.Available();
       const std::size_t size = std::min(a_size, b_size);
       std::size_t k = 0;
       while (k < size && a[k] == b[k] && !IsSpace(a[k])) ++k;
-      if (common.size() < kKeptBytes)
-        common.append(a, std::min(k, kKeptBytes - common.size()));
       answer.Skip(k);
       output.Skip(k);
-      if (k == size && size > 0) continue;
+      if (k == size && size > 0) {
+        common.Append(a, k);
+        continue;
+      }
+      last = a;
+      last_size = k;
       break;
     }
     const int a = answer.Peek();
     const int b = output.Peek();
     if (answer.failed() || output.failed()) return Unreadable(answer);
-    const bool a_ends = a < 0 || IsSpace(a);
-    const bool b_ends = b < 0 || IsSpace(b);
+    const bool a_ends = a < 0 || IsSpace(static_cast<char>(a));
+    const bool b_ends = b < 0 || IsSpace(static_cast<char>(b));
     if (a_ends && b_ends) continue;
-    std::string expected_word = common, got_word = common;
-    TakeWord(answer, expected_word);
-    TakeWord(output, got_word);
+    if (last_size > 0) common.Append(last, last_size);
+    Kept expected_kept = common, got_kept = common;
+    TakeWord(answer, expected_kept);
+    TakeWord(output, got_kept);
+    const std::string expected_word = expected_kept.Text();
+    const std::string got_word = got_kept.Text();
     if (answer.failed() || output.failed()) return Unreadable(answer);
     if (expected_word.empty())
       return Differs(Differ(got, "word", "end of file", ShownWord(got_word)));
@@ -191,18 +301,14 @@ Comparison CompareBytes(Cursor& answer, Cursor& output) {
     const auto [a, a_size] = answer.Available();
     const auto [b, b_size] = output.Available();
     const std::size_t size = std::min(a_size, b_size);
-    const std::size_t same =
-        static_cast<std::size_t>(std::mismatch(a, a + size, b).first - a);
-    for (const char* p = a; p < a + same;) {
-      const void* line_end =
-          std::memchr(p, '\n', static_cast<std::size_t>(a + same - p));
-      if (!line_end) {
-        place.word += a + same - p;
-        break;
-      }
-      ++place.line;
-      place.word = 0;
-      p = static_cast<const char*>(line_end) + 1;
+    const std::size_t same = SameBytes(a, b, size);
+    if (const std::int64_t feeds = LineFeeds(a, same); feeds > 0) {
+      place.line += feeds;
+      const char* last = a + same;
+      while (last[-1] != '\n') --last;
+      place.word = a + same - last;
+    } else {
+      place.word += static_cast<std::int64_t>(same);
     }
     answer.Skip(same);
     output.Skip(same);

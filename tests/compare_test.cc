@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -91,6 +93,79 @@ TEST(Compare, ReadsLargeFilesThroughItsBuffer) {
                 "..., got " + std::string(40, 'a') + "...");
   TextReader c(answer, 1 << 20), d(answer, 7777);
   EXPECT_EQ(Compare(c, d, true).result, Comparison::kAgree);
+}
+
+// The words of a text with their places, as a line names them.
+struct Word {
+  std::string text;
+  std::int64_t line, word;
+};
+std::vector<Word> Words(const std::string& text) {
+  std::vector<Word> words;
+  std::int64_t line = 1, word = 0;
+  std::size_t k = 0;
+  while (k < text.size()) {
+    if (text[k] == '\n') ++line, word = 0;
+    if (std::string(" \t\r\n").find(text[k]) != std::string::npos) {
+      ++k;
+      continue;
+    }
+    const std::size_t end = text.find_first_of(" \t\r\n", k);
+    words.push_back({text.substr(k, end - k), line, ++word});
+    k = end == std::string::npos ? text.size() : end;
+  }
+  return words;
+}
+
+// What the comparison must say, found the plain way: all the words of each.
+std::string Expected(const std::string& answer, const std::string& output) {
+  const std::vector<Word> a = Words(answer), b = Words(output);
+  for (std::size_t i = 0;; ++i) {
+    if (i == a.size() && i == b.size()) return "";
+    const auto at = [](const Word& w) {
+      return "line " + std::to_string(w.line) + ", word " +
+             std::to_string(w.word) + ": ";
+    };
+    if (i == a.size())
+      return at(b[i]) + "expected end of file, got " + ShownWord(b[i].text);
+    if (i == b.size() || a[i].text != b[i].text)
+      return at(a[i]) + "expected " + ShownWord(a[i].text) + ", got " +
+             (i == b.size() ? "end of file" : ShownWord(b[i].text));
+  }
+}
+
+// Texts made of few characters, most of them alike, so that the two files
+// hold the same bytes for a while and then part: each way they can part,
+// at each place in a buffer.
+TEST(Compare, SaysWhatTheWordsOfBothFilesSay) {
+  std::mt19937 random(20261219);
+  const std::string alphabet = "1122  \n\r\t";
+  for (int round = 0; round < 3000; ++round) {
+    std::string answer;
+    const std::size_t length = random() % 40;
+    for (std::size_t k = 0; k < length; ++k)
+      answer += alphabet[random() % alphabet.size()];
+    std::string output = answer;
+    for (int edits = static_cast<int>(random() % 3); edits > 0; --edits) {
+      const std::size_t at = output.empty() ? 0 : random() % output.size();
+      switch (random() % 3) {
+        case 0:
+          output.insert(at, 1, alphabet[random() % alphabet.size()]);
+          break;
+        case 1:
+          if (!output.empty()) output.erase(at, 1);
+          break;
+        default:
+          if (!output.empty())
+            output[at] = alphabet[random() % alphabet.size()];
+      }
+    }
+    SCOPED_TRACE(::testing::PrintToString(answer) + " against " +
+                 ::testing::PrintToString(output));
+    const std::size_t step = 1 + random() % 7;
+    TextReader a(answer, step), b(output, step);
+    EXPECT_EQ(Compare(a, b, false).difference, Expected(answer, output));
+  }
 }
 
 TEST(Compare, TellsWhichFileCouldNotBeRead) {
