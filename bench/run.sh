@@ -5,6 +5,12 @@
 # Then the same with a C++ solution (answergen and the floor), and the
 # Pascal one under -m 256 against the same without a limit.
 #
+# Then --check of the tests against answergen making them, and its
+# comparison alone (bench/compare.cc: the tool's own code, in one process)
+# against cmp over the same pairs: the 1000 small ones and one of 512 MiB
+# (the same bytes; and CR LF against LF, by words); and --changed with
+# nothing changed against sha256sum of the inputs and answers.
+#
 # Then tests at once: a CPU-bound solution of about 0.25 s a test, 48 tests,
 # answergen -j N (N half the cores, at most 8) against answergen -j 1 and
 # against xargs -P N over a script that runs each test in a folder of its
@@ -59,6 +65,8 @@ cmake -S "$root" -B "$out/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF 
 cmake --build "$out/build" --target answergen >/dev/null
 cc -O2 -o "$out/floor" "$root/bench/floor.c"
 cc -O2 -o "$out/launch_floor" "$root/bench/launch_floor.c"
+c++ -std=c++17 -O2 -I"$root/src" -o "$out/compare" "$root/bench/compare.cc" \
+  "$out/build/libanswergen_platform.a" "$out/build/libanswergen_core.a"
 answergen=$out/build/answergen
 floor=$out/floor
 
@@ -151,6 +159,39 @@ echo "measuring the 512 MiB test, $rounds rounds"
 rounds_of big "$rounds" \
   "env -C $work/big-answergen $answergen SUM.PAS 1 1 .OUT '$options'" \
   "env -C $work/big-floor $floor SUM 1 1"
+
+# --check and --changed: tasks answered once beforehand, outside the
+# measure.
+for who in check changed; do make_task "$work/$who" "$tests"; done
+(cd "$work/check" && "$answergen" SUM.PAS "$tests" 1 .OUT "$options" </dev/null >/dev/null)
+(cd "$work/changed" && "$answergen" --changed SUM.PAS "$tests" 1 .OUT "$options" </dev/null >/dev/null)
+pairs=()
+mkdir -p "$work/outputs"
+for n in $(seq -f %02g 1 "$tests"); do
+  cp "$work/check/SUM/Test$n/SUM.OUT" "$work/outputs/$n.OUT"
+  pairs+=("$work/check/SUM/Test$n/SUM.OUT" "$work/outputs/$n.OUT")
+done
+printf '%s\n' "${pairs[@]}" >"$work/pairs"
+cat >"$work/cmp.sh" <<'SH'
+while read -r answer && read -r output; do cmp -s "$answer" "$output"; done <"$1"
+SH
+big_answer=$work/big-floor/SUM/Test01/SUM.INP  # 512 MiB of "1 2" lines
+cp "$big_answer" "$work/big.copy"
+sed 's/$/\r/' "$big_answer" >"$work/big.crlf"
+echo "measuring --check and --changed over $tests tests, and the comparison alone, $rounds rounds"
+rounds_of check "$rounds" \
+  "env -C $work/check $answergen --check SUM.PAS $tests 1 .OUT '$options'" \
+  "env -C $work/check $answergen SUM.PAS $tests 1 .OUT '$options'" \
+  "$out/compare words ${pairs[*]}" \
+  "sh $work/cmp.sh $work/pairs" \
+  "$out/compare words $big_answer $work/big.copy" \
+  "$out/compare exact $big_answer $work/big.copy" \
+  "cmp $big_answer $work/big.copy" \
+  "$out/compare words $work/big.crlf $big_answer" \
+  "env -C $work/changed $answergen --changed SUM.PAS $tests 1 .OUT '$options'" \
+  "env -C $work/changed sha256sum $(cd "$work/changed" && echo SUM/Test*/SUM.INP SUM/Test*/SUM.OUT)"
+[ -z "$(cd "$work/changed" && "$answergen" --changed SUM.PAS "$tests" 1 .OUT "$options" </dev/null | grep Thuc)" ] ||
+  { echo "bench: a second run with --changed ran tests" >&2; exit 1; }
 
 # answergen's own peak resident memory: read while it waits for its key.
 echo "measuring answergen's own peak memory"
@@ -359,6 +400,8 @@ tool, floor, shell = medians("small")
 big_tool, big_floor = medians("big")
 cpp_tool, cpp_floor, mem_tool, nomem_tool = medians("lang")
 par_tool, par_one, par_xargs, compile_time = medians("par")
+(check_tool, make_tool, compare_small, cmp_small, compare_big, compare_exact,
+ cmp_big, compare_crlf, changed_tool, sha_tool) = medians("check")
 rows = [
     ("answergen, %d tests" % tests, "%.3f s" % tool),
     ("floor, %d tests" % tests, "%.3f s" % floor),
@@ -375,6 +418,14 @@ rows = [
     ("C++: answergen / floor", "%.3f   (target <= 1.10)" % (cpp_tool / cpp_floor)),
     ("C++: overhead per test", "%.0f us over the floor's %.0f us" % ((cpp_tool - cpp_floor) / tests * 1e6, cpp_floor / tests * 1e6)),
     ("answergen -m 256 / without, %d tests" % tests, "%.3f   (target <= 1.05; %.3f s and %.3f s)" % (mem_tool / nomem_tool, mem_tool, nomem_tool)),
+    ("answergen --check, %d tests" % tests, "%.3f s (making them: %.3f s)" % (check_tool, make_tool)),
+    ("comparison of the %d pairs, one process" % tests, "%.3f s" % compare_small),
+    ("cmp of the %d pairs, a shell loop" % tests, "%.3f s" % cmp_small),
+    ("comparison / cmp, 512 MiB alike", "%.3f by words, %.3f by bytes   (target <= 1.10; cmp %.3f s)" % (compare_big / cmp_big, compare_exact / cmp_big, cmp_big)),
+    ("comparison by words, CR LF against LF", "%.3f s for the 512 MiB" % compare_crlf),
+    ("answergen --changed, nothing changed", "%.3f s" % changed_tool),
+    ("sha256sum of the inputs and answers", "%.3f s" % sha_tool),
+    ("--changed / sha256sum", "%.3f" % (changed_tool / sha_tool)),
     ("answergen -j %d, 48 tests of 0.25 s" % jobs, "%.3f s" % par_tool),
     ("answergen -j 1, 48 tests of 0.25 s", "%.3f s" % par_one),
     ("xargs -P %d loop, 48 tests" % jobs, "%.3f s" % par_xargs),

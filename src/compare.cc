@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+constexpr std::size_t kBufferSize = std::size_t{1} << 17;
 // The characters of a word that a line shows, and the bytes kept of each
 // word to show them: four for each character at the most.
 constexpr std::size_t kShownCharacters = 40;
@@ -88,18 +88,23 @@ struct Place {
   std::int64_t word = 0;  // of the line: the word, or the byte where exact
 };
 
-// Returns how many of the bytes are line feeds, eight at a time.
+// Returns how many of the bytes are line feeds, sixteen at a time (in the
+// compiler's vectors, which every target has).
 std::int64_t LineFeeds(const char* bytes, std::size_t size) {
-  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
-  constexpr std::uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
+  typedef unsigned char Lanes __attribute__((vector_size(16)));
+  const Lanes feeds = {'\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n',
+                       '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n'};
   std::int64_t count = 0;
   std::size_t k = 0;
-  for (; k + 8 <= size; k += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + k, 8);
-    const std::uint64_t x = word ^ kFeeds;  // a zero byte for each feed
-    const std::uint64_t zeros = ~(((x & kLow) + kLow) | x | kLow);
-    count += __builtin_popcountll(zeros);
+  while (k + 16 <= size) {
+    // Each lane counts to 255 at the most before they are added up.
+    Lanes sums = {};
+    for (int round = 0; round < 255 && k + 16 <= size; ++round, k += 16) {
+      Lanes chunk;
+      std::memcpy(&chunk, bytes + k, 16);
+      sums -= reinterpret_cast<Lanes>(chunk == feeds);
+    }
+    for (int lane = 0; lane < 16; ++lane) count += sums[lane];
   }
   for (; k < size; ++k) count += bytes[k] == '\n';
   return count;
@@ -108,6 +113,7 @@ std::int64_t LineFeeds(const char* bytes, std::size_t size) {
 // Returns how many bytes the two have the same from their start, a block
 // at a time.
 std::size_t SameBytes(const char* a, const char* b, std::size_t size) {
+  if (std::memcmp(a, b, size) == 0) return size;
   constexpr std::size_t kBlock = 256;
   std::size_t k = 0;
   while (k + kBlock <= size && std::memcmp(a + k, b + k, kBlock) == 0)
