@@ -754,6 +754,7 @@ changed-second-run)
   # The first run with --changed answers every test and leaves a hidden
   # record; the second starts nothing but fpc -iVTPTO, one test at a time
   # or three; an edited input, or another fpc, brings back what it touches.
+  # g++ and Python are told apart by their own version commands.
   make_task SUM "1 2" "3 4" "5 6"
   run_logged --changed SUM.PAS 3 1 .OUT ""
   expect_status 0
@@ -789,6 +790,19 @@ cmd /V:OFF /S /C "fpc  SUM.PAS"' ] || fail "[first] not the version, then the co
   FAKE_FPC_VERSION='3.2.4 x86_64 win64' run --changed SUM.PAS 3 1 .OUT ""
   expect_status 0
   [ "$(started | tr '\n' ' ')" = "Test01 Test02 Test03 " ] || fail "[another fpc] not every test ran: $(cat "$dir/out.lf")"
+  # A C++ one by the first line of g++ --version, through cmd.
+  printf 'int main() {}\n' >"$work/SUM.CPP"
+  for pass in first again; do
+    run_logged --changed SUM.CPP 3 1 .OUT ""
+    expect_status 0
+    [ "$pass" = first ] && want="Test01 Test02 Test03 " || want=
+    [ "$(started | tr '\n' ' ')" = "$want" ] || fail "[g++ $pass] not the tests that should run: $(cat "$dir/out.lf")"
+    grep -q -x -F 'cmd /V:OFF /S /C "g++ --version"' <(tr -d '\r' <"$dir/commands") ||
+      fail "[g++ $pass] no version command: $(cat "$dir/commands")"
+  done
+  grep -q -F 'g++ -o' "$dir/commands" && fail "[g++ again] a compile: $(cat "$dir/commands")"
+  FAKE_GXX_VERSION='g++ stand-in 13.1.0' run --changed SUM.CPP 3 1 .OUT ""
+  [ "$(started | tr '\n' ' ')" = "Test01 Test02 Test03 " ] || fail "[another g++] not every test ran: $(cat "$dir/out.lf")"
   # A Python solution is told by its interpreter's sys.version.
   printf 'print(sum(map(int, open("SUM.INP").read().split())), file=open("SUM.OUT", "w"))\n' >"$work/SUM.PY"
   cp "$python" "$dir/bin/py.exe"
@@ -808,7 +822,7 @@ cmd /V:OFF /S /C "fpc  SUM.PAS"' ] || fail "[first] not the version, then the co
     fail "[python, again] more than the version command: $log; $(cat "$dir/out.lf")"
   python_run "3.12.1 (stand-in)"
   [ "$(started | tr '\n' ' ')" = "Test01 Test02 Test03 " ] || fail "[another python] not every test ran: $(cat "$dir/out.lf")"
-  expect_clean SUM SUM.PAS SUM.PY
+  expect_clean SUM SUM.PAS SUM.CPP SUM.PY
   ;;
 program)
   # A test program of its own (of the processes, of cmd's side), run in an
