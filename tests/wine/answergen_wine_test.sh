@@ -94,6 +94,21 @@ expect_commands() {  # expect_commands LINES: cmd's command lines, exactly
     fail "command lines differ: $(cat "$dir/commands")"
 }
 snapshot() { (cd "$work" && find . -type f | sort | xargs -d '\n' md5sum); }
+# task_snapshot PROBLEM: every entry of the task folder with its kind, mode,
+# time and bytes, and the DOS attributes that wine keeps in user.DOSATTRIB
+# (hidden, system; read-only is the mode's lack of write bits).
+task_snapshot() {
+  (cd "$work" && find "$1" -printf '%y %m %T@ %s %p\n' | sort &&
+    find "$1" -type f -print0 | sort -z | xargs -0 md5sum &&
+    python3 -c 'import os, sys
+for root, folders, files in sorted(os.walk(sys.argv[1])):
+  for name in sorted(folders + files):
+    path = os.path.join(root, name)
+    print(path, os.getxattr(path, "user.DOSATTRIB") if "user.DOSATTRIB" in os.listxattr(path) else "-")' "$1")
+}
+# started: the tests whose blocks the transcript holds, one a line.
+started() { sed -n 's/^Thuc hien \(Test[0-9]*\):$/\1/p' "$dir/out.lf"; }
+closing=$(printf '\nChuong trinh da hoan thanh. An Enter de tiep tuc...')
 
 transcript() {  # transcript FIRST LAST
   local n
@@ -675,6 +690,139 @@ $interpreter \"$script\"" ] || fail "[python] the interpreter's command lines di
   grep -q "Thuc hien" "$dir/out.lf" && fail "[failed check] a test was processed"
   [ "$(snapshot)" = "$before" ] || fail "[failed check] the task changed"
   expect_clean SUM SUM.PAS SUM.PY
+  ;;
+check-right)
+  # Answers made with --changed (so with a hidden record), one of them
+  # read-only, are checked by the same solution, by one in C++ three at a
+  # time and by a Python one two at a time: each agrees on every test, and
+  # the task folder is left as it was to its attributes and times.
+  make_task SUM "1 2" "3 4" "5 6" "7 8"
+  run --changed SUM.PAS 4 1 .OUT ""
+  expect_status 0
+  (cd "$work" && wine cmd /c attrib +r 'SUM\Test02\SUM.OUT' >/dev/null)
+  printf 'int main() {}\n' >"$work/SUM.CPP"
+  printf 'print(sum(map(int, open("SUM.INP").read().split())), file=open("SUM.OUT", "w"))\n' >"$work/SUM.PY"
+  cp "$python" "$dir/bin/py.exe"
+  before=$(task_snapshot SUM)
+  agree=$(printf 'Test01: ok\nTest02: ok\nTest03: ok\nTest04: ok\n4 of 4 tests agree with the stored answers\n%s' "$closing")
+  for source in SUM.PAS SUM.CPP SUM.PY; do
+    case $source in
+    SUM.PAS) jobs=1 said=$'stand-in fpc: compiled SUM.PAS\n' ;;
+    SUM.CPP) jobs=3 said=$'stand-in g++: made SUM.exe\n' ;;
+    SUM.PY) jobs=2 said= ;;
+    esac
+    run --check -j "$jobs" "$source" 4 1 .OUT ""
+    expect_status 0
+    [ "$(cat "$dir/out.lf")" = "$said$agree" ] || fail "[$source -j $jobs] standard output differs: $(cat "$dir/out.lf")"
+    grep -q 'answergen:' "$dir/err" && fail "[$source -j $jobs] a line on standard error: $(cat "$dir/err")"
+    [ "$(task_snapshot SUM)" = "$before" ] || fail "[$source -j $jobs] the task folder changed: $(diff <(echo "$before") <(task_snapshot SUM))"
+    expect_clean SUM SUM.PAS SUM.CPP SUM.PY
+  done
+  ;;
+check-wrong)
+  # A solution one off where a is 5 does not agree on Test03 alone: its
+  # line places the word, the run fails, the task is left as it was, and
+  # three at a time give the same standard output byte for byte.
+  make_task SUM "1 2" "3 4" "5 6" "7 8" "9 10"
+  run SUM.PAS 5 1 .OUT ""
+  expect_status 0
+  before=$(task_snapshot SUM)
+  expected=$(printf 'stand-in fpc: compiled SUM.PAS\nTest01: ok\nTest02: ok\n'
+    printf 'Test03: wrong answer: line 1, word 1: expected 11, got 12\n'
+    printf 'Test04: ok\nTest05: ok\n4 of 5 tests agree with the stored answers\n%s' "$closing")
+  for jobs in 1 3; do
+    FAKE_SOLUTION_OFF_AT=5 run --check -j "$jobs" SUM.PAS 5 1 .OUT ""
+    expect_status 1
+    cp "$dir/out" "$dir/out.$jobs"
+    [ "$(cat "$dir/out.lf")" = "$expected" ] || fail "[-j $jobs] standard output differs: $(cat "$dir/out.lf")"
+    [ "$(task_snapshot SUM)" = "$before" ] || fail "[-j $jobs] the task folder changed: $(diff <(echo "$before") <(task_snapshot SUM))"
+    expect_clean SUM
+  done
+  cmp "$dir/out.1" "$dir/out.3" || fail "-j 3 gives another standard output: $(diff "$dir/out.1" "$dir/out.3" | head -5)"
+  # The solution writes its lines in text mode, ending in CR LF: an answer
+  # made elsewhere with LF agrees word for word, not byte for byte.
+  printf '3\n' >"$work/SUM/Test01/SUM.OUT"
+  run --check SUM.PAS 1 1 .OUT ""
+  expect_status 0
+  grep -q -x 'Test01: ok' "$dir/out.lf" || fail "[LF] no agreement by words: $(cat "$dir/out.lf")"
+  run --check --exact SUM.PAS 1 1 .OUT ""
+  expect_status 1
+  grep -q -x -F 'Test01: wrong answer: line 1, byte 2: expected "\n", got "\r"' "$dir/out.lf" ||
+    fail "[LF] --exact does not place the CR: $(cat "$dir/out.lf")"
+  ;;
+changed-second-run)
+  # The first run with --changed answers every test and leaves a hidden
+  # record; the second starts nothing but fpc -iVTPTO, one test at a time
+  # or three; an edited input, or another fpc, brings back what it touches.
+  # g++ and Python are told apart by their own version commands.
+  make_task SUM "1 2" "3 4" "5 6"
+  run_logged --changed SUM.PAS 3 1 .OUT ""
+  expect_status 0
+  [ "$(started | tr '\n' ' ')" = "Test01 Test02 Test03 " ] || fail "[first] not every test ran: $(cat "$dir/out.lf")"
+  [ "$(grep '^cmd /' "$dir/commands" | tr -d '\r' | grep -F fpc)" = 'cmd /V:OFF /S /C "fpc -iVTPTO"
+cmd /V:OFF /S /C "fpc  SUM.PAS"' ] || fail "[first] not the version, then the compile: $(cat "$dir/commands")"
+  [ -f "$work/SUM/.answergen-answers" ] || fail "[first] no record"
+  (cd "$work" && wine cmd /c attrib 'SUM\.answergen-answers') | tr -d '\r' >"$dir/attrib"
+  grep -q -E '^[A-Z ]*H[A-Z ]* +Z:.*\\SUM\\\.answergen-answers$' "$dir/attrib" || fail "[first] attrib does not show the record hidden: $(cat "$dir/attrib")"
+  # (wine shows every dot file hidden: the attribute itself is in the xattr.)
+  python3 -c 'import os, sys; sys.exit(int(os.getxattr(sys.argv[1], "user.DOSATTRIB"), 16) & 2 == 0)' "$work/SUM/.answergen-answers" 2>/dev/null ||
+    fail "[first] the record was not made with the hidden attribute"
+  before=$(task_snapshot SUM)
+  for jobs in 1 3; do
+    run_logged --changed -j "$jobs" SUM.PAS 3 1 .OUT ""
+    expect_status 0
+    [ "$(cat "$dir/out.lf")" = "$closing" ] || fail "[-j $jobs second] something ran: $(cat "$dir/out.lf")"
+    [ "$(grep '^cmd /' "$dir/commands" | tr -d '\r' | grep -E 'fpc|copy|move')" = 'cmd /V:OFF /S /C "fpc -iVTPTO"' ] ||
+      fail "[-j $jobs second] more than the version command: $(cat "$dir/commands")"
+    [ "$(task_snapshot SUM)" = "$before" ] || fail "[-j $jobs second] the task folder changed: $(diff <(echo "$before") <(task_snapshot SUM))"
+    expect_clean SUM
+  done
+  printf '30 40\n' >"$work/SUM/Test02/SUM.INP"
+  run_logged --changed SUM.PAS 3 1 .OUT ""
+  expect_status 0
+  [ "$(started)" = Test02 ] || fail "[edited input] not Test02 alone: $(cat "$dir/out.lf")"
+  grep -q -F '"fpc  SUM.PAS"' "$dir/commands" || fail "[edited input] no compile: $(cat "$dir/commands")"
+  expect_file SUM/Test02/SUM.OUT 70
+  [ "$(task_snapshot SUM | grep -E 'Test0[13]')" = "$(echo "$before" | grep -E 'Test0[13]')" ] ||
+    fail "[edited input] another test's files changed"
+  run --changed SUM.PAS 3 1 .OUT ""
+  [ -z "$(started)" ] || fail "[edited input, again] tests ran: $(cat "$dir/out.lf")"
+  FAKE_FPC_VERSION='3.2.4 x86_64 win64' run --changed SUM.PAS 3 1 .OUT ""
+  expect_status 0
+  [ "$(started | tr '\n' ' ')" = "Test01 Test02 Test03 " ] || fail "[another fpc] not every test ran: $(cat "$dir/out.lf")"
+  # A C++ one by the first line of g++ --version, through cmd.
+  printf 'int main() {}\n' >"$work/SUM.CPP"
+  for pass in first again; do
+    run_logged --changed SUM.CPP 3 1 .OUT ""
+    expect_status 0
+    [ "$pass" = first ] && want="Test01 Test02 Test03 " || want=
+    [ "$(started | tr '\n' ' ')" = "$want" ] || fail "[g++ $pass] not the tests that should run: $(cat "$dir/out.lf")"
+    grep -q -x -F 'cmd /V:OFF /S /C "g++ --version"' <(tr -d '\r' <"$dir/commands") ||
+      fail "[g++ $pass] no version command: $(cat "$dir/commands")"
+  done
+  grep -q -F 'g++ -o' "$dir/commands" && fail "[g++ again] a compile: $(cat "$dir/commands")"
+  FAKE_GXX_VERSION='g++ stand-in 13.1.0' run --changed SUM.CPP 3 1 .OUT ""
+  [ "$(started | tr '\n' ' ')" = "Test01 Test02 Test03 " ] || fail "[another g++] not every test ran: $(cat "$dir/out.lf")"
+  # A Python solution is told by its interpreter's sys.version.
+  printf 'print(sum(map(int, open("SUM.INP").read().split())), file=open("SUM.OUT", "w"))\n' >"$work/SUM.PY"
+  cp "$python" "$dir/bin/py.exe"
+  export FAKE_PYTHON_LOG=$(winpath "$dir/python.log")
+  version_line="\"$(winpath "$dir/bin/py.exe")\" -3 -B -c \"import sys;print(sys.version)\" \"$(winpath "$work/SUM.PY")\""
+  python_run() {  # python_run VERSION: --changed with SUM.PY; its log in $log
+    rm -f "$dir/python.log"
+    FAKE_PYTHON_VERSION=$1 run --changed SUM.PY 3 1 .OUT ""
+    expect_status 0
+    log=$(tr -d '\r' <"$dir/python.log")
+    [ "${log%%$'\n'*}" = "$version_line" ] || fail "[python '$1'] the version command is not the first: $log"
+  }
+  python_run ""
+  [ "$(started | tr '\n' ' ')" = "Test01 Test02 Test03 " ] || fail "[python] not every test ran: $(cat "$dir/out.lf")"
+  python_run ""
+  [ -z "$(started)" ] && [ "$log" = "$version_line" ] ||
+    fail "[python, again] more than the version command: $log; $(cat "$dir/out.lf")"
+  python_run "3.12.1 (stand-in)"
+  [ "$(started | tr '\n' ' ')" = "Test01 Test02 Test03 " ] || fail "[another python] not every test ran: $(cat "$dir/out.lf")"
+  expect_clean SUM SUM.PAS SUM.CPP SUM.PY
   ;;
 program)
   # A test program of its own (of the processes, of cmd's side), run in an

@@ -9,8 +9,10 @@
 // in its folder prints "got go", and once a file "end" is there answers b
 // (each wait a minute at most); -7 prints b lines on standard output and b
 // on standard error, each flushed, then one without a line end on each,
-// and answers b.
+// and answers b. With FAKE_SOLUTION_OFF_AT set to a number, an a of that
+// number writes a + b + 1, one off.
 #include <stdio.h>
+#include <wchar.h>
 #include <windows.h>
 
 #include <string>
@@ -105,6 +107,10 @@ int wmain(int argc, wchar_t** argv) {
       SetFileAttributesW((problem + L".OUT").c_str(), FILE_ATTRIBUTE_READONLY);
     return 3;
   }
+  wchar_t off[32];
+  const DWORD off_length =
+      GetEnvironmentVariableW(L"FAKE_SOLUTION_OFF_AT", off, 32);
+  if (off_length > 0 && off_length < 32 && wcstoll(off, nullptr, 10) == a) ++b;
   fprintf(out, "%lld\n", a + b);
   fclose(out);
   return 0;
