@@ -421,7 +421,7 @@ rows = [
     ("answergen --check, %d tests" % tests, "%.3f s (making them: %.3f s)" % (check_tool, make_tool)),
     ("comparison of the %d pairs, one process" % tests, "%.3f s" % compare_small),
     ("cmp of the %d pairs, a shell loop" % tests, "%.3f s" % cmp_small),
-    ("comparison / cmp, 512 MiB alike", "%.3f by words, %.3f by bytes   (target <= 1.10; cmp %.3f s)" % (compare_big / cmp_big, compare_exact / cmp_big, cmp_big)),
+    ("comparison / cmp, 512 MiB alike", "%.3f by words, %.3f by bytes   (target <= 1.10; cmp, its output /dev/null, %.3f s)" % (compare_big / cmp_big, compare_exact / cmp_big, cmp_big)),
     ("comparison by words, CR LF against LF", "%.3f s for the 512 MiB" % compare_crlf),
     ("answergen --changed, nothing changed", "%.3f s" % changed_tool),
     ("sha256sum of the inputs and answers", "%.3f s" % sha_tool),

@@ -72,6 +72,7 @@ class Kept {
   void Clear() { size_ = 0; }
   void Append(const char* bytes, std::size_t size) {
     const std::size_t n = std::min(size, kKeptBytes - size_);
+    if (n == 0) return;
     std::memcpy(bytes_ + size_, bytes, n);
     size_ += n;
   }
@@ -113,7 +114,7 @@ std::int64_t LineFeeds(const char* bytes, std::size_t size) {
 // Returns how many bytes the two have the same from their start, a block
 // at a time.
 std::size_t SameBytes(const char* a, const char* b, std::size_t size) {
-  if (std::memcmp(a, b, size) == 0) return size;
+  if (size == 0 || std::memcmp(a, b, size) == 0) return size;
   constexpr std::size_t kBlock = 256;
   std::size_t k = 0;
   while (k + kBlock <= size && std::memcmp(a + k, b + k, kBlock) == 0)
