@@ -98,8 +98,9 @@ class Test {
   std::optional<int> EndUnanswered(const std::string& why,
                                    const std::string& verdict,
                                    const std::string& checked = "");
-  // Says how a test ended: the line of a check (agrees: whether it is
-  // ok), or why a test of a run that makes answers got none.
+  // Says how a test that did not get its answer (or, checked, did not
+  // agree) ended: why, on standard error, in a run that makes answers; a
+  // check's line, `checked` or else the verdict's phrase and why.
   void Judge(const std::string& why, const std::string& verdict,
              const std::string& checked);
   // Deletes whatever stands at the slot's P.OUT. Returns whether it is gone.
