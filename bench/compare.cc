@@ -1,12 +1,13 @@
 // The comparison of --check on its own: each pair of files given, compared
 // in this process as answergen compares them, and the seconds it took.
 // Usage: compare words|exact ANSWER OUTPUT [ANSWER OUTPUT]...
+#include "compare.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "compare.h"
 #include "disk-posix.h"
 
 int main(int argc, char** argv) {
