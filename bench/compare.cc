@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 2; i + 1 < argc; i += 2) {
     std::string why;
-    const std::unique_ptr<FileReader> answer = disk.OpenFile(argv[i], &why);
-    const std::unique_ptr<FileReader> output = disk.OpenFile(argv[i + 1], &why);
+    const std::unique_ptr<FileReader> answer = disk.OpenFile(argv[i], false, &why);
+    const std::unique_ptr<FileReader> output = disk.OpenFile(argv[i + 1], false, &why);
     if (!answer || !output) return 2;
     if (Compare(*answer, *output, exact).result != Comparison::kAgree) ++differ;
   }

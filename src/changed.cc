@@ -17,42 +17,48 @@ std::vector<std::int64_t> ChangedTests::FindUpToDate(
   ReadRecord();
   maker_ = Maker(folder);
   std::vector<std::int64_t> up_to_date;
+  if (maker_.empty()) return up_to_date;
   for (const std::int64_t test : tests) {
     if (programs_.StopRequested() != StopRequest::kNone) break;
-    const std::optional<std::string> input =
-        HashFile(disk_, InputFile(job_, test));
-    if (!input) continue;
-    inputs_[test] = *input;
     const std::optional<StoredAnswer> line = record_.Find(test, AnswerName());
-    if (maker_.empty() || !line || line->input != *input ||
-        line->maker != maker_)
-      continue;
-    if (HashFile(disk_, AnswerFile(job_, test)) == line->answer)
+    if (!line || line->maker != maker_) continue;
+    // The input as the copy reads it, through a link.
+    if (HashFile(disk_, InputFile(job_, test), true) == line->input &&
+        HashFile(disk_, AnswerFile(job_, test)) == line->answer)
       up_to_date.push_back(test);
   }
   return up_to_date;
 }
 
-// An answer is given its line only where what made it is known, and so is
-// the input its solution read: its digest was taken before the input was
-// copied, so an input changed since is found changed by the next run.
+// An answer is given its line only where what made it is known, and so are
+// the digests its test took as its solution started and as its output was
+// stored.
 bool ChangedTests::Keep(const std::vector<std::int64_t>& answered,
-                        const std::vector<std::int64_t>& failed) {
+                        const std::vector<std::int64_t>& failed,
+                        const std::map<std::int64_t, AnswerDigests>& digests) {
+  // A source changed while the run went on may have made some answers.
+  if (!maker_.empty() && !answered.empty() &&
+      HashFile(disk_, job_.source, true) != source_) {
+    console_.WriteError("answergen: " + job_.source +
+                        " changed while the run went on: the record keeps no "
+                        "line for the answers it stored\n");
+    maker_.clear();
+  }
   for (const std::int64_t test : failed) {
     changed_ = changed_ || record_.Find(test, AnswerName()).has_value();
     record_.Erase(test, AnswerName());
   }
   for (const std::int64_t test : answered) {
-    const auto input = inputs_.find(test);
-    const std::optional<std::string> answer =
-        HashFile(disk_, AnswerFile(job_, test));
+    const auto taken = digests.find(test);
     const std::optional<StoredAnswer> before = record_.Find(test, AnswerName());
-    if (maker_.empty() || input == inputs_.end() || !answer) {
+    if (maker_.empty() || taken == digests.end() ||
+        taken->second.input.empty() || taken->second.answer.empty()) {
       changed_ = changed_ || before.has_value();
       record_.Erase(test, AnswerName());
       continue;
     }
-    const StoredAnswer now = {input->second, *answer, maker_};
+    const StoredAnswer now = {taken->second.input, taken->second.answer,
+                              maker_};
     changed_ = changed_ || !before || !(*before == now);
     record_.Set(test, AnswerName(), now);
   }
@@ -70,7 +76,7 @@ bool ChangedTests::Keep(const std::vector<std::int64_t>& answered,
 void ChangedTests::ReadRecord() {
   const std::string name = RecordFile(job_);
   std::string why;
-  const std::unique_ptr<FileReader> file = disk_.OpenFile(name, &why);
+  const std::unique_ptr<FileReader> file = disk_.OpenFile(name, false, &why);
   if (!file && why.empty()) return;  // the first run with --changed
   if (file && record_.Read(*file)) return;
   changed_ = true;
@@ -86,11 +92,21 @@ void ChangedTests::ReadRecord() {
 // The source is digested before the compile, and so a source changed
 // while it runs is found changed by the next run.
 std::string ChangedTests::Maker(const std::string& folder) {
-  const std::optional<std::string> source = HashFile(disk_, job_.source);
-  if (!source) return "";
-  const std::optional<std::string> version = VersionLine(folder);
-  if (!version) return "";
-  return MakerDigest(job_, *source, *version);
+  const std::optional<std::string> source = HashFile(disk_, job_.source, true);
+  const std::optional<std::string> version =
+      source ? VersionLine(folder) : std::nullopt;
+  source_ = source.value_or("");
+  if (source && version) return MakerDigest(job_, *source, *version);
+  if (programs_.StopRequested() == StopRequest::kNone)
+    console_.WriteError(
+        "answergen: " +
+        std::string(!source ? job_.source + " could not be read"
+                    : job_.language == Language::kPython
+                        ? "the Python interpreter's version could not be read"
+                        : VersionCommand(job_) + " failed") +
+        ", so what makes the answers is not known: every test runs, and the "
+        "record keeps no line for them\n");
+  return "";
 }
 
 std::optional<std::string> ChangedTests::VersionLine(
@@ -114,7 +130,8 @@ std::optional<std::string> ChangedTests::VersionLine(
     outcome = RunToEnd(programs_, version);
   }
   std::string why;
-  std::unique_ptr<FileReader> file = disk_.OpenFile(streams.output, &why);
+  std::unique_ptr<FileReader> file =
+      disk_.OpenFile(streams.output, false, &why);
   std::string text(kVersionBytes, '\0');
   std::size_t size = 0;
   bool read = file != nullptr;

@@ -14,6 +14,7 @@
 #include "disk.h"
 #include "record.h"
 #include "subprocess.h"
+#include "test.h"
 
 class ChangedTests {
  public:
@@ -23,19 +24,21 @@ class ChangedTests {
 
   /// Reads the record (one that cannot be read is set aside, and a line
   /// says so), learns what makes the answers now (the compiler's version
-  /// by its command, written into the folder given), and digests the
-  /// inputs of the tests given, those of the range that have a test folder.
-  /// Returns those whose input, answer and maker are those of their lines,
-  /// in test order.
+  /// by its command, written into the folder given; where it cannot be
+  /// learnt, a line says so), and digests the inputs and answers of those
+  /// of the tests given (the range's that have a test folder) that have a
+  /// line of this maker. Returns those whose input and answer are those of
+  /// their lines, in test order.
   std::vector<std::int64_t> FindUpToDate(const std::vector<std::int64_t>& tests,
                                          const std::string& folder);
 
   /// Gives each test that ran its line anew: the answers stored (`answered`)
-  /// one with their digests, the others (`failed`) none, and writes the
-  /// record in place of the old one where it changed. Returns whether the
-  /// record is kept; where it is not, a line says so.
+  /// one with their digests, as the tests took them, the others (`failed`)
+  /// none, and writes the record in place of the old one where it changed.
+  /// Returns whether the record is kept; where it is not, a line says so.
   bool Keep(const std::vector<std::int64_t>& answered,
-            const std::vector<std::int64_t>& failed);
+            const std::vector<std::int64_t>& failed,
+            const std::map<std::int64_t, AnswerDigests>& digests);
 
  private:
   void ReadRecord();
@@ -54,7 +57,7 @@ class ChangedTests {
   AnswerRecord record_;
   bool changed_ = false;  // whether the record differs from its file
   std::string maker_;
-  std::map<std::int64_t, std::string> inputs_;  // the inputs' digests
+  std::string source_;  // the source's digest, as the maker's was taken
 };
 
 #endif  // ANSWERGEN_CHANGED_H_

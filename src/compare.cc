@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t{1} << 17;
+// Below the size that malloc maps anew each time, so that a run's many small
+// comparisons reuse the same memory.
+constexpr std::size_t kBufferSize = std::size_t{1} << 16;
 // The characters of a word that a line shows, and the bytes kept of each
 // word to show them: four for each character at the most.
 constexpr std::size_t kShownCharacters = 40;
@@ -25,7 +27,8 @@ bool IsSpace(char c) {
 // One file, read through a buffer of its own.
 class Cursor {
  public:
-  explicit Cursor(FileReader& file) : file_(file), buffer_(kBufferSize) {}
+  explicit Cursor(FileReader& file)
+      : file_(file), buffer_(new char[kBufferSize]) {}
 
   // Returns the next byte, or -1 at the end (or a failed read).
   int Peek() {
@@ -38,7 +41,7 @@ class Cursor {
   // is; empty at the end.
   std::pair<const char*, std::size_t> Available() {
     if (at_ == end_ && !Fill()) return {nullptr, 0};
-    return {buffer_.data() + at_, end_ - at_};
+    return {buffer_.get() + at_, end_ - at_};
   }
   void Skip(std::size_t bytes) { at_ += bytes; }
 
@@ -47,7 +50,7 @@ class Cursor {
  private:
   bool Fill() {
     if (done_) return false;
-    const std::int64_t got = file_.Read(buffer_.data(), buffer_.size());
+    const std::int64_t got = file_.Read(buffer_.get(), kBufferSize);
     if (got <= 0) {
       done_ = true;
       failed_ = got < 0;
@@ -59,28 +62,32 @@ class Cursor {
   }
 
   FileReader& file_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t at_ = 0;
   std::size_t end_ = 0;
   bool done_ = false;
   bool failed_ = false;
 };
 
-// The first bytes of a word, as many as a line may show.
+// The first bytes of a word, as many as a line may show, and how many it
+// has had.
 class Kept {
  public:
-  void Clear() { size_ = 0; }
+  void Clear() { size_ = total_ = 0; }
   void Append(const char* bytes, std::size_t size) {
+    total_ += size;
     const std::size_t n = std::min(size, kKeptBytes - size_);
     if (n == 0) return;
     std::memcpy(bytes_ + size_, bytes, n);
     size_ += n;
   }
   std::string Text() const { return std::string(bytes_, size_); }
+  std::uint64_t total() const { return total_; }
 
  private:
   char bytes_[kKeptBytes];
   std::size_t size_ = 0;
+  std::uint64_t total_ = 0;
 };
 
 // Where a cursor is, as a line says it.
@@ -128,14 +135,48 @@ std::string Escaped(unsigned char c) {
   return std::string("\\x") + kDigits[c >> 4] + kDigits[c & 15];
 }
 
-// The length of the UTF-8 character that starts with the byte, or 0 where
-// none does.
-std::size_t CharacterLength(unsigned char c) {
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) return 2;
-  if (c >= 0xE0 && c <= 0xEF) return 3;
-  if (c >= 0xF0 && c <= 0xF4) return 4;
-  return 0;
+// Returns the length of the well-formed UTF-8 character at the byte (no
+// overlong form, no surrogate, nothing past U+10FFFF) and sets *code to
+// it, or returns 0 where none starts there.
+std::size_t Character(const std::string& text, std::size_t at,
+                      std::uint32_t* code) {
+  const unsigned char c = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (c < 0x80) {
+    *code = c;
+    return 1;
+  } else if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  std::uint32_t value = c & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned char next = static_cast<unsigned char>(text[at + i]);
+    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
+    value = (value << 6) | (next & 0x3F);
+  }
+  *code = value;
+  return length;
+}
+
+// Whether a character could work a terminal or turn the line's text
+// around: the C0 and C1 controls, DEL, and the bidirectional embeddings,
+// overrides and isolates.
+bool WorksTheTerminal(std::uint32_t code) {
+  return code < 0x20 || (code >= 0x7F && code <= 0x9F) ||
+         (code >= 0x202A && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
 }
 
 std::string Differ(const Place& place, const char* unit,
@@ -286,9 +327,15 @@ Comparison CompareWords(Cursor& answer, Cursor& output) {
     if (answer.failed() || output.failed()) return Unreadable(answer);
     if (expected_word.empty())
       return Differs(Differ(got, "word", "end of file", ShownWord(got_word)));
-    return Differs(
-        Differ(expected, "word", ShownWord(expected_word),
-               got_word.empty() ? "end of file" : ShownWord(got_word)));
+    const std::string shown_expected = ShownWord(expected_word);
+    const std::string shown_got =
+        got_word.empty() ? "end of file" : ShownWord(got_word);
+    // Words that part past what is shown of them would look alike.
+    return Differs(Differ(expected, "word", shown_expected, shown_got) +
+                   (shown_expected == shown_got
+                        ? " (they part at their byte " +
+                              std::to_string(common.total() + 1) + ")"
+                        : ""));
   }
 }
 
@@ -335,18 +382,13 @@ std::string ShownWord(const std::string& word) {
   std::string shown;
   std::size_t characters = 0, k = 0;
   while (k < word.size() && characters < kShownCharacters) {
-    const unsigned char c = static_cast<unsigned char>(word[k]);
-    std::size_t length = CharacterLength(c);
-    if (length > 1 && k + length <= word.size()) {
-      for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(word[k + i]) & 0xC0) != 0x80)
-          length = 0;
-    } else if (length > 1) {
-      length = 0;
-    }
-    if (length == 0 || c < 0x20 || c == 0x7F) {
-      shown += Escaped(c);
-      k += 1;
+    std::uint32_t code = 0;
+    const std::size_t length = Character(word, k, &code);
+    if (length == 0) {
+      shown += Escaped(static_cast<unsigned char>(word[k++]));
+    } else if (WorksTheTerminal(code)) {
+      for (std::size_t i = 0; i < length; ++i)
+        shown += Escaped(static_cast<unsigned char>(word[k++]));
     } else {
       shown.append(word, k, length);
       k += length;

@@ -38,6 +38,16 @@ std::optional<std::string> FindFolder(const std::string& name) {
   return std::nullopt;
 }
 
+// The path of a name in its folder as found ignoring case (the name itself
+// as written), as the folder a task's files are looked for in.
+std::string InFoundFolder(const std::string& name) {
+  const std::string path = PosixSeparators(name);
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return path;
+  const std::optional<std::string> folder = FindFolder(path.substr(0, slash));
+  return folder ? *folder + path.substr(slash) : path;
+}
+
 }  // namespace
 
 std::optional<std::string> FindFile(const std::string& name) {
@@ -266,10 +276,12 @@ class PosixFileReader : public FileReader {
 // the open waiting for a writer), and read only once it is known to be a
 // regular file.
 std::unique_ptr<FileReader> PosixDisk::OpenFile(const std::string& name,
+                                                bool follow_links,
                                                 std::string* why) {
   std::string path = PosixSeparators(name);
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+  const auto look = follow_links ? stat : lstat;
+  if (look(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
     const std::optional<std::string> found = FindIgnoringCase(name);
     if (!found) {
       why->clear();
@@ -277,8 +289,9 @@ std::unique_ptr<FileReader> PosixDisk::OpenFile(const std::string& name,
     }
     path = *found;
   }
-  const int fd = open(
-      path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                             (follow_links ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     const int error = errno;
     *why = error == ELOOP ? "a link" : error == ENOENT ? "" : strerror(error);
@@ -297,7 +310,7 @@ std::unique_ptr<FileReader> PosixDisk::OpenFile(const std::string& name,
 // and it is opened only where nothing stands, so that a link put there
 // cannot take the text elsewhere.
 bool PosixDisk::ReplaceFile(const std::string& name, const std::string& text) {
-  const std::string path = PosixSeparators(name);
+  const std::string path = InFoundFolder(name);
   const std::string fresh = path + ".new";
   if (!RemoveTree(fresh).empty()) return false;
   const int fd =
@@ -312,8 +325,7 @@ bool PosixDisk::ReplaceFile(const std::string& name, const std::string& text) {
 }
 
 bool PosixDisk::MoveAside(const std::string& name, const std::string& to) {
-  return rename(PosixSeparators(name).c_str(), PosixSeparators(to).c_str()) ==
-         0;
+  return rename(InFoundFolder(name).c_str(), InFoundFolder(to).c_str()) == 0;
 }
 
 namespace {

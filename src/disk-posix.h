@@ -41,6 +41,7 @@ class PosixDisk : public Disk {
     return Append(file, bytes);  // the tool's own lines are bytes as well
   }
   std::unique_ptr<FileReader> OpenFile(const std::string& name,
+                                       bool follow_links,
                                        std::string* why) override;
   bool ReplaceFile(const std::string& name, const std::string& text) override;
   bool MoveAside(const std::string& name, const std::string& to) override;

@@ -267,13 +267,16 @@ std::string NotAFile(DWORD attributes) {
 // A reparse point is opened itself, and refused; a name such as NUL or COM1
 // opens a device, which is refused by its type before anything is read.
 std::unique_ptr<FileReader> Win32Disk::OpenFile(const std::string& name,
+                                                bool follow_links,
                                                 std::string* why) {
   const std::wstring path = Widen(name);
-  const HANDLE file = CreateFileW(
-      path.c_str(), GENERIC_READ,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
-      nullptr);
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING,
+                  (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT) |
+                      FILE_FLAG_SEQUENTIAL_SCAN,
+                  nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     const std::string reason = LastErrorText();

@@ -39,6 +39,7 @@ class Win32Disk : public Disk {
   bool Append(const std::string& file, const std::string& text) override;
   bool AppendBytes(const std::string& file, const std::string& bytes) override;
   std::unique_ptr<FileReader> OpenFile(const std::string& name,
+                                       bool follow_links,
                                        std::string* why) override;
   bool ReplaceFile(const std::string& name, const std::string& text) override;
   bool MoveAside(const std::string& name, const std::string& to) override;

@@ -102,12 +102,14 @@ class Disk : public NameRules {
   virtual bool AppendBytes(const std::string& file,
                            const std::string& bytes) = 0;
 
-  /// Opens a regular file for reading, found as FileExists finds it but
-  /// never through a link (or, on Windows, a reparse point) at the name
-  /// itself, and never a device or a pipe that could keep a read waiting.
-  /// Returns the reader; or nothing, with why in *why: "" where nothing
-  /// stands at the name, else what stands there or the system's reason.
+  /// Opens a regular file for reading, found as FileExists finds it, a
+  /// link (or, on Windows, a reparse point) at the name followed only
+  /// where asked, and never a device or a pipe that could keep a read
+  /// waiting. Returns the reader; or nothing, with why in *why: "" where
+  /// nothing stands at the name, else what stands there or the system's
+  /// reason.
   virtual std::unique_ptr<FileReader> OpenFile(const std::string& name,
+                                               bool follow_links,
                                                std::string* why) = 0;
 
   /// Writes the text whole to a new file beside the name (name.new), hidden

@@ -12,8 +12,9 @@
 std::string HashText(const std::string& bytes);
 
 /// Returns the digest of a regular file's bytes, read once from its start
-/// to its end, or nothing where it cannot be opened (see Disk::OpenFile) or
-/// read to its end.
-std::optional<std::string> HashFile(Disk& disk, const std::string& name);
+/// to its end, or nothing where it cannot be opened (see Disk::OpenFile; a
+/// link at the name is followed only where asked) or read to its end.
+std::optional<std::string> HashFile(Disk& disk, const std::string& name,
+                                    bool follow_links = false);
 
 #endif  // ANSWERGEN_HASH_H_

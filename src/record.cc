@@ -1,5 +1,8 @@
 #include "record.h"
 
+#include <cstring>
+#include <vector>
+
 #include "hash.h"
 #include "texts.h"
 
@@ -8,6 +11,9 @@ namespace {
 // The first line, which names the format; a record of another is not read.
 const char kHeading[] = "answergen answers 1";
 constexpr std::size_t kDigestDigits = 32;
+// Longer than any line of a record: a test, a name of 255 characters and
+// three digests.
+constexpr std::size_t kLongestLine = 4096;
 
 bool IsDigest(const std::string& text) {
   if (text.size() != kDigestDigits) return false;
@@ -48,47 +54,49 @@ std::vector<std::string> Fields(const std::string& line) {
 
 }  // namespace
 
-bool AnswerRecord::Parse(const std::string& text) {
+// A line is read as it comes, and one longer than any record's line ends
+// the read: a file that is not a record is never held whole.
+bool AnswerRecord::Read(FileReader& file) {
   lines_.clear();
-  std::size_t from = 0;
+  std::string line;
   bool heading = true;
-  while (from < text.size()) {
-    const std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) break;  // a last line cut short
-    const std::string line = text.substr(from, end - from);
-    if (heading) {
-      if (line != kHeading) break;
-      heading = false;
-      from = end + 1;
-      continue;
-    }
-    const std::vector<std::string> fields = Fields(line);
-    const std::optional<std::int64_t> test =
-        fields.size() == 5 ? ReadTest(fields[0]) : std::nullopt;
-    if (!test || fields[1].empty() || !IsDigest(fields[2]) ||
-        !IsDigest(fields[3]) || !IsDigest(fields[4]))
+  char buffer[1 << 14];
+  for (;;) {
+    const std::int64_t got = file.Read(buffer, sizeof buffer);
+    if (got < 0) break;
+    if (got == 0) {
+      if (!heading && line.empty()) return true;
       break;
-    lines_[{*test, fields[1]}] = {fields[2], fields[3], fields[4]};
-    from = end + 1;
+    }
+    const char* const end = buffer + got;
+    const char* from = buffer;
+    bool whole = true;
+    while (whole && from < end) {
+      const char* feed = static_cast<const char*>(
+          std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+      line.append(from, feed ? feed : end);
+      from = feed ? feed + 1 : end;
+      whole = line.size() <= kLongestLine;
+      if (!whole || !feed) continue;
+      whole = heading ? line == kHeading : TakeLine(line);
+      heading = false;
+      line.clear();
+    }
+    if (!whole) break;
   }
-  if (!heading && from == text.size()) return true;
   lines_.clear();
   return false;
 }
 
-bool AnswerRecord::Read(FileReader& file) {
-  std::string text;
-  char buffer[1 << 14];
-  for (;;) {
-    const std::int64_t got = file.Read(buffer, sizeof buffer);
-    if (got < 0) {
-      lines_.clear();
-      return false;
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return Parse(text);
+bool AnswerRecord::TakeLine(const std::string& line) {
+  const std::vector<std::string> fields = Fields(line);
+  const std::optional<std::int64_t> test =
+      fields.size() == 5 ? ReadTest(fields[0]) : std::nullopt;
+  if (!test || fields[1].empty() || !IsDigest(fields[2]) ||
+      !IsDigest(fields[3]) || !IsDigest(fields[4]))
+    return false;
+  lines_[{*test, fields[1]}] = {fields[2], fields[3], fields[4]};
+  return true;
 }
 
 std::string AnswerRecord::Text() const {

@@ -27,10 +27,6 @@ struct StoredAnswer {
 
 class AnswerRecord {
  public:
-  /// Reads the record's text, in place of what it held. Returns whether the
-  /// text is a record; where it is not, the record is left empty.
-  bool Parse(const std::string& text);
-
   /// Reads the record from the file, in place of what it held. Returns
   /// whether the file could be read to its end and holds a record; where it
   /// does not, the record is left empty.
@@ -52,6 +48,9 @@ class AnswerRecord {
   void Erase(std::int64_t test, const std::string& answer);
 
  private:
+  // Takes a line of the record after its heading. Returns whether it is one.
+  bool TakeLine(const std::string& line);
+
   std::map<std::pair<std::int64_t, std::string>, StoredAnswer> lines_;
 };
 

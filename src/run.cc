@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <algorithm>
+#include <map>
 
 #include "changed.h"
 #include "report.h"
@@ -53,7 +54,8 @@ class Run {
       RunTests();
       if (!Stopped()) ReportTestsWithoutFolder();
     }
-    if (job_.changed && !changed_.Keep(answered_, failed_)) record_lost_ = true;
+    if (job_.changed && !changed_.Keep(answered_, failed_, digests_))
+      record_lost_ = true;
     CleanUp();
     if (Stopped()) return EndStopped();
     if (job_.times) console_.WriteError(TimesTable(times_));
@@ -323,6 +325,7 @@ class Run {
     failed_ = schedule.failed();
     std::sort(failed_.begin(), failed_.end());
     answered_ = schedule.answered();
+    digests_ = schedule.digests();
     std::sort(answered_.begin(), answered_.end());
     times_ = schedule.times();
   }
@@ -417,10 +420,11 @@ class Run {
   bool record_lost_ = false;          // whether --changed's record was not kept
   std::vector<std::int64_t> failed_;  // the tests run that got no answer
   std::vector<std::int64_t> answered_;  // those that got their answers
-  double started_ = 0;                  // when the run began, on its clock
-  std::int64_t without_folder_ = 0;     // the tests after the last folder
-  bool parallel_ = false;               // whether tests run in private folders
-  bool left_behind_ = false;  // whether a working file or folder is left
+  std::map<std::int64_t, AnswerDigests> digests_;  // theirs, with --changed
+  double started_ = 0;               // when the run began, on its clock
+  std::int64_t without_folder_ = 0;  // the tests after the last folder
+  bool parallel_ = false;            // whether tests run in private folders
+  bool left_behind_ = false;         // whether a working file or folder is left
   std::vector<Slot> slots_;
   std::vector<TestTime> times_;
 };

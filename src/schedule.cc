@@ -98,8 +98,10 @@ void Schedule::Await(Entry& entry, std::optional<int> program) {
   }
   entry.done = true;
   free_.push_back(entry.slot);
-  (entry.test.block().failed ? failed_ : answered_)
-      .push_back(entry.test.block().test);
+  const std::int64_t test = entry.test.block().test;
+  (entry.test.block().failed ? failed_ : answered_).push_back(test);
+  if (!entry.test.block().failed && workspace_.job.changed)
+    digests_[test] = entry.test.digests();
 }
 
 // While the held blocks take too much of their disk, what a later test's

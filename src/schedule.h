@@ -31,6 +31,11 @@ class Schedule {
   /// Returns the tests that got their answers, in the order they ended.
   const std::vector<std::int64_t>& answered() const { return answered_; }
 
+  /// Returns the digests of the answers stored, by test, with --changed.
+  const std::map<std::int64_t, AnswerDigests>& digests() const {
+    return digests_;
+  }
+
   /// Returns the tests whose solutions ran to an end, in test order, with
   /// their times.
   const std::vector<TestTime>& times() const { return times_; }
@@ -76,6 +81,7 @@ class Schedule {
   std::set<int> held_;             // solutions whose output is not taken
   std::vector<std::int64_t> failed_;
   std::vector<std::int64_t> answered_;
+  std::map<std::int64_t, AnswerDigests> digests_;
   std::vector<TestTime> times_;
 };
 

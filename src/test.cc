@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "compare.h"
+#include "hash.h"
 #include "texts.h"
 
 namespace {
@@ -108,6 +109,12 @@ std::optional<int> Test::StartSolution(const Outcome& fetched) {
     return EndUnsolved("the old " + Output() + " could not be deleted",
                        job_.check ? kVerdictNotChecked : kVerdictNotStored);
   slot_.output_gone = false;
+  // The input as the solution reads it: a change of the test's input while
+  // the run goes on is not taken for this one.
+  if (job_.changed)
+    digests_.input =
+        HashFile(disk_, InFolder(slot_.folder, WorkingInputFile(job_)))
+            .value_or("");
   Solution solution;
   solution.name = job_.program;
   solution.folder = slot_.folder;
@@ -167,6 +174,9 @@ std::optional<int> Test::StoreAnswer(const Outcome& solved) {
                              OutputFile(job_) + ", not a file it wrote",
                          kVerdictNoOutput);
   if (job_.check) return CompareOutput();
+  // What the solution wrote, as it is stored; an answer changed later is
+  // found changed.
+  if (job_.changed) digests_.answer = HashFile(disk_, Output()).value_or("");
   return Run(StoreAnswerCommand(job_, block_.test, slot_.folder),
              &Test::CheckAnswer);
 }
@@ -189,12 +199,12 @@ std::optional<int> Test::FindStoredAnswer() {
 std::optional<int> Test::CompareOutput() {
   const std::string answer_name = AnswerFile(job_, block_.test);
   std::string why;
-  std::unique_ptr<FileReader> answer = disk_.OpenFile(answer_name, &why);
+  std::unique_ptr<FileReader> answer = disk_.OpenFile(answer_name, false, &why);
   if (!answer)
     return EndUnanswered(
         answer_name + (why.empty() ? " is missing" : " is " + why),
         kVerdictNoAnswer, why.empty() ? CheckPhrase(kVerdictNoAnswer) : "");
-  std::unique_ptr<FileReader> output = disk_.OpenFile(Output(), &why);
+  std::unique_ptr<FileReader> output = disk_.OpenFile(Output(), false, &why);
   if (!output)
     return EndUnanswered(
         Output() + " cannot be read" + (why.empty() ? "" : ": " + why),

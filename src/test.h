@@ -22,6 +22,13 @@ struct Slot {
   bool output_gone = true;
 };
 
+/// The digests of a test's stored answer, where --changed keeps them: of the
+/// input as its solution read it, and of the output it stored.
+struct AnswerDigests {
+  std::string input;
+  std::string answer;
+};
+
 /// What the tests of a run work with.
 struct Workspace {
   const Job& job;
@@ -71,6 +78,10 @@ class Test {
 
   /// Returns how the test ended, in a word or two (kVerdictOk, ...).
   const std::string& verdict() const { return verdict_; }
+
+  /// Returns the digests of what it stored, with --changed; "" for those
+  /// that could not be taken.
+  const AnswerDigests& digests() const { return digests_; }
 
  private:
   using Step = std::optional<int> (Test::*)(const Outcome& ended);
@@ -127,6 +138,7 @@ class Test {
   bool live_wanted_ = false;    // whether the block goes live at its end
   std::optional<Outcome> solution_;
   std::string verdict_ = kVerdictOk;
+  AnswerDigests digests_;
 };
 
 #endif  // ANSWERGEN_TEST_H_

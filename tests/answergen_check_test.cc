@@ -247,4 +247,19 @@ TEST_F(Check, ChangedAfterAStopGoesOnWithWhatWasNotStored) {
   EXPECT_EQ(Read("SUM/Test04/SUM.OUT"), "15\n");
 }
 
+// The record is kept in the task folder as it is found, in whatever case
+// its name is written.
+TEST_F(Check, ChangedKeepsItsRecordInTheTaskFolderAsFound) {
+  MakeTask({"1 2\n", "3 4\n"});
+  fs::rename(dir_ / "SUM", dir_ / "sum");
+  for (int k = 0; k < 2; ++k) {
+    const Result r = Run({"--changed", "SUM.PAS", "2", "1", ".OUT", kQuiet});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Started(r.out).size(), k == 0 ? 2u : 0u);
+  }
+  EXPECT_EQ(Count(Read("sum/.answergen-answers"), "\tSUM.OUT\t"), 2);
+  EXPECT_EQ(WorkingFolder(), (std::vector<std::string>{"SUM.PAS", "sum"}));
+}
+
 }  // namespace

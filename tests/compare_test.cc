@@ -6,29 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "text_reader.h"
+
 namespace {
-
-// A file of the text, read a few bytes at a time, so that words and line
-// ends fall across reads; or one whose reads fail after the first.
-class TextReader : public FileReader {
- public:
-  explicit TextReader(std::string text, std::size_t step = 3,
-                      bool fails = false)
-      : text_(std::move(text)), step_(step), fails_(fails) {}
-  std::int64_t Read(char* into, std::size_t size) override {
-    if (fails_ && at_ > 0) return -1;
-    const std::size_t n = std::min({size, step_, text_.size() - at_});
-    text_.copy(into, n, at_);
-    at_ += n;
-    return static_cast<std::int64_t>(n);
-  }
-
- private:
-  std::string text_;
-  std::size_t step_;
-  bool fails_;
-  std::size_t at_ = 0;
-};
 
 struct Case {
   const char* answer;
@@ -90,7 +70,8 @@ TEST(Compare, ReadsLargeFilesThroughItsBuffer) {
   TextReader a(answer, 1 << 20), b(output, 1 << 20);
   EXPECT_EQ(Compare(a, b, false).difference,
             "line 100001, word 1: expected " + std::string(40, 'a') +
-                "..., got " + std::string(40, 'a') + "...");
+                "..., got " + std::string(40, 'a') +
+                "... (they part at their byte 300001)");
   TextReader c(answer, 1 << 20), d(answer, 7777);
   EXPECT_EQ(Compare(c, d, true).result, Comparison::kAgree);
 }
@@ -193,6 +174,16 @@ TEST(ShownWord, CutsAtFortyCharactersAndEscapesWhatCouldWorkATerminal) {
        "a\\xFFb"},
       {"\xe1\xbb", "\\xE1\\xBB"},  // a character cut short
       {"\x7f", "\\x7F"},
+      {"a\xc2\x9b"
+       "2J",
+       "a\\xC2\\x9B2J"},  // the C1 CSI
+      {"\xe2\x80\xae"
+       "ab",
+       "\\xE2\\x80\\xAEab"},                         // right-to-left override
+      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},           // a surrogate
+      {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
+      {"\xe0\x80\xaf", "\\xE0\\x80\\xAF"},           // overlong
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},      // an emoji stays
   };
   for (const auto& c : cases) EXPECT_EQ(ShownWord(c.word), c.shown);
   std::string vietnamese;

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "text_reader.h"
+
 namespace {
 
 const std::string kA(32, 'a'), kB(32, 'b'), kC(32, 'c');
+
+// Reads the record from the text, a few bytes at a time.
+bool Parse(AnswerRecord& record, const std::string& text) {
+  TextReader file(text, 7);
+  return record.Read(file);
+}
 
 TEST(AnswerRecord, ReadsBackWhatItWrites) {
   AnswerRecord record;
@@ -14,7 +22,7 @@ TEST(AnswerRecord, ReadsBackWhatItWrites) {
   record.Set(2, "SUM.ANS", {kC, kC, kC});
   record.Erase(2, "SUM.ANS");
   AnswerRecord read;
-  ASSERT_TRUE(read.Parse(record.Text()));
+  ASSERT_TRUE(Parse(read, record.Text()));
   EXPECT_EQ(read.Text(), record.Text());
   EXPECT_EQ(read.Text(), "answergen answers 1\nTest-1\tSUM.OUT\t" + kB + "\t" +
                              kB + "\t" + kB + "\nTest02\tSUM.OUT\t" + kA +
@@ -47,12 +55,23 @@ TEST(AnswerRecord, RefusesTextThatIsNotAWholeRecord) {
     SCOPED_TRACE(text);
     AnswerRecord record;
     record.Set(5, "SUM.OUT", {kA, kA, kA});
-    EXPECT_FALSE(record.Parse(text));
+    EXPECT_FALSE(Parse(record, text));
     EXPECT_FALSE(record.Find(1, "SUM.OUT"));
     EXPECT_FALSE(record.Find(5, "SUM.OUT"));
   }
   AnswerRecord empty;
-  EXPECT_TRUE(empty.Parse(heading));
+  EXPECT_TRUE(Parse(empty, heading));
+  // A file that is not one is not read to its end, nor held: an endless
+  // line, or endless lines that are not a record's.
+  for (const std::string& endless :
+       {std::string(1000, 'x'), heading + "Test01\tSUM.OUT\n"}) {
+    AnswerRecord record;
+    TextReader file(endless, 1 << 14, false, true);
+    EXPECT_FALSE(record.Read(file));
+    EXPECT_LT(file.given(), 1u << 16);
+  }
+  TextReader failing(heading + line + "\n", 5, true);
+  EXPECT_FALSE(empty.Read(failing));
 }
 
 // What made an answer changes with the source, the compile's command and

@@ -142,7 +142,7 @@ class FakeDisk : public Disk {
     std::size_t at_ = 0;
   };
 
-  std::unique_ptr<FileReader> OpenFile(const std::string& name,
+  std::unique_ptr<FileReader> OpenFile(const std::string& name, bool,
                                        std::string* why) override {
     log_->push_back("read " + name);
     const Entry entry = Look(name, false);
@@ -267,6 +267,12 @@ class FakeSubprocessSet : public SubprocessSet {
       if (input[i] == "ticks" && i + 1 < input.size())
         run.ends = now_ + std::stoi(input[++i]);
       if (input[i] == "never") run.ends = 1 << 30;
+      if (input[i] == "edit") files["SUM.PAS"] += " edited";
+      // Edits the task: Test01's stored answer, and Test03's input.
+      if (input[i] == "tamper") {
+        files["SUM\\Test01\\SUM.OUT"] = "tampered";
+        files["SUM\\Test03\\SUM.INP"] = "ok 99";
+      }
       if (input[i] == "print" && solution.relayed) {
         output_.push_back(
             {run.id, false, "printed by " + solution.name + "\n"});
@@ -366,6 +372,7 @@ class FakeSubprocessSet : public SubprocessSet {
   int compile_status = 0;
   bool compile_makes_program = true;
   std::string version = "fpc 3.2.2";  // what the compilers' versions say
+  int version_status = 0;             // what their version commands end with
   std::string unfit;
   StopRequest stop = StopRequest::kNone;
 
@@ -390,7 +397,7 @@ class FakeSubprocessSet : public SubprocessSet {
     auto& files = disk_->files;
     if (w.size() == 2 && (w[1] == "-iVTPTO" || w[1] == "--version")) {
       Print(command.streams.output, version + "\n", false);
-      return 0;
+      return version_status;
     }
     if (w[0] == "fpc") {
       const std::string& source = w.back();
@@ -1591,6 +1598,8 @@ bool Compiled(const Log& log) {
   return std::find(log.begin(), log.end(), "run fpc  SUM.PAS") != log.end();
 }
 
+const std::vector<std::string> kAllThree = {"Test01", "Test02", "Test03"};
+
 struct ChangedTest : RunTest {
   // The task after a first run with --changed has answered its three tests.
   void SetUp() override {
@@ -1728,6 +1737,59 @@ TEST_F(ChangedTest, TerminalIsToldHowManyWereUpToDate) {
   EXPECT_EQ(Run(), kExitSuccess);
   EXPECT_EQ(Stream(log, "err "),
             "answergen: 2 of 3 tests up to date; 1 answered in 1.0 s\n");
+}
+
+// What the record keeps of an answer is what the solution read and wrote:
+// an input changed while the run goes on, even changed back after, or an
+// answer changed after it was stored, runs again.
+TEST_F(ChangedTest, RecordKeepsWhatTheSolutionReadAndWrote) {
+  disk.files["SUM\\Test02\\SUM.INP"] = "ok 20 tamper";
+  disk.files.erase("SUM\\Test03\\SUM.OUT");
+  EXPECT_EQ(Run(), kExitSuccess);
+  EXPECT_EQ(Started(log), (std::vector<std::string>{"Test02", "Test03"}));
+  EXPECT_EQ(disk.files["SUM\\Test03\\SUM.OUT"], "99");
+  disk.files["SUM\\Test02\\SUM.INP"] = "ok 20";
+  disk.files["SUM\\Test03\\SUM.INP"] = "ok 3";
+  log.clear();
+  EXPECT_EQ(Run(), kExitSuccess);
+  EXPECT_EQ(Started(log), kAllThree);
+  EXPECT_EQ(disk.files["SUM\\Test01\\SUM.OUT"], "1");
+  EXPECT_EQ(disk.files["SUM\\Test03\\SUM.OUT"], "3");
+}
+
+// Where the compiler's version cannot be told, a line says so and every
+// test runs; none is kept as up to date.
+TEST_F(ChangedTest, MakerThatCannotBeToldIsSaid) {
+  set.version_status = 1;
+  for (int k = 0; k < 2; ++k) {
+    log.clear();
+    EXPECT_EQ(Run(), kExitSuccess);
+    EXPECT_EQ(Started(log), kAllThree);
+    EXPECT_EQ(Stream(log, "err "),
+              "answergen: fpc -iVTPTO failed, so what makes the answers is not "
+              "known: every test runs, and the record keeps no line for "
+              "them\n");
+  }
+  set.version_status = 0;
+  log.clear();
+  EXPECT_EQ(Run(), kExitSuccess);
+  EXPECT_EQ(Started(log), kAllThree);
+}
+
+// A source that changed while the run went on may have made any of its
+// answers: none is kept as up to date.
+TEST_F(ChangedTest, SourceChangedDuringTheRunKeepsNoLine) {
+  disk.files.erase("SUM\\Test01\\SUM.OUT");
+  disk.files["SUM\\Test02\\SUM.INP"] = "ok 2 edit";
+  disk.files.erase("SUM\\Test02\\SUM.OUT");
+  EXPECT_EQ(Run(), kExitSuccess);
+  EXPECT_EQ(Stream(log, "err "),
+            "answergen: SUM.PAS changed while the run went on: the record "
+            "keeps no line for the answers it stored\n");
+  const std::string record = disk.files["SUM\\.answergen-answers"];
+  EXPECT_EQ(record.find("Test01"), std::string::npos) << record;
+  EXPECT_EQ(record.find("Test02"), std::string::npos) << record;
+  EXPECT_NE(record.find("Test03"), std::string::npos) << record;
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ int FileFailures() {
   };
   for (const auto& open : opens) {
     std::string why = "unset";
-    const std::unique_ptr<FileReader> reader = disk.OpenFile(open.name, &why);
+    const std::unique_ptr<FileReader> reader = disk.OpenFile(open.name, false, &why);
     if (!open.why) {
       if (!reader) {
         fail(open.name, "not opened: " + why);
@@ -247,7 +247,7 @@ int FileFailures() {
     }
     std::string why;
     const std::unique_ptr<FileReader> reader =
-        move.reading ? disk.OpenFile(name, &why) : nullptr;
+        move.reading ? disk.OpenFile(name, false, &why) : nullptr;
     if (disk.MoveAside(name, move.to) != move.moved)
       fail(name, move.moved ? "not moved" : "moved");
     const char* const at_to = move.moved ? move.bytes : move.older;
