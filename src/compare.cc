@@ -217,16 +217,20 @@ struct WordState {
       tail = end;
       while (tail[-1] != '\n') --tail;
     }
+    // The words that start in the last line's part, and the bytes of the
+    // last of them.
+    bool space = !in_word;
+    const char* last_space = nullptr;
     for (const char* p = tail; p < end; ++p) {
-      if (IsSpace(*p)) {
-        in_word = false;
-      } else if (!in_word) {
-        in_word = true;
-        ++place.word;
-        kept.Clear();
-      }
-      if (in_word) kept.Append(p, 1);
+      const bool now = IsSpace(*p);
+      place.word += space && !now;
+      if (now) last_space = p;
+      space = now;
     }
+    if (last_space || (tail < end && !in_word)) kept.Clear();
+    const char* word = last_space ? last_space + 1 : tail;
+    kept.Append(word, static_cast<std::size_t>(end - word));
+    in_word = !space;
   }
 };
 

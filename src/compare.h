@@ -20,7 +20,8 @@ struct Comparison {
 /// a difference is placed by the answer's line and word, or the output's
 /// where the answer has ended. Or, where `exact`, by bytes, a difference
 /// placed by line and byte. Each file is read once, from its start, as far
-/// as the first difference, in a buffer of a fixed size.
+/// as the end of the first word that differs (where exact, the first byte),
+/// in a buffer of a fixed size.
 Comparison Compare(FileReader& answer, FileReader& output, bool exact);
 
 /// Returns a word as a line shows it: its first 40 characters, then "..."

@@ -297,7 +297,12 @@ std::unique_ptr<FileReader> PosixDisk::OpenFile(const std::string& name,
     *why = error == ELOOP ? "a link" : error == ENOENT ? "" : strerror(error);
     return nullptr;
   }
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    *why = strerror(errno);
+    close(fd);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
     *why = S_ISDIR(st.st_mode) ? "a folder" : "not a regular file";
     close(fd);
     return nullptr;

@@ -286,7 +286,11 @@ std::unique_ptr<FileReader> Win32Disk::OpenFile(const std::string& name,
     }
     // A folder is not opened without backup semantics: its attributes say
     // why the open was refused.
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    // Those of the link itself, where it was to be followed, say nothing of
+    // what it leads to.
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (follow_links && attributes != INVALID_FILE_ATTRIBUTES)
+      attributes &= ~DWORD{FILE_ATTRIBUTE_REPARSE_POINT};
     *why = attributes == INVALID_FILE_ATTRIBUTES ? "" : NotAFile(attributes);
     if (why->empty()) *why = reason;
     return nullptr;
@@ -325,7 +329,7 @@ bool Win32Disk::ReplaceFile(const std::string& name, const std::string& text) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) &&
+        (attributes & FILE_ATTRIBUTE_READONLY) &&
         SetFileAttributesW(path.c_str(),
                            attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
       placed = MoveFileExW(fresh.c_str(), path.c_str(), flags) != 0;

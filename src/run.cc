@@ -47,7 +47,7 @@ class Run {
         !MakeSlots())
       return Refused();
 
-    if (job_.changed) FindUpToDate();
+    if (job_.changed && job_.last >= job_.first) FindUpToDate();
     // Where every answer is up to date, nothing is compiled.
     const bool compiled = !Stopped() && (AllUpToDate() || Compile());
     if (compiled) {
@@ -307,14 +307,22 @@ class Run {
   // time.
   void FindUpToDate() {
     const std::string folder = RunFolder(job_);
-    if (!parallel_ && !disk_.MakeFolder(folder)) return;
+    if (!parallel_ && !disk_.MakeFolder(folder)) {
+      console_.WriteError("answergen: " + folder +
+                          " cannot be made for the compiler's version, so "
+                          "what makes the answers is not known: every test "
+                          "runs, and the record is left as it is\n");
+      return;
+    }
     up_to_date_ = changed_.FindUpToDate(with_folder_, folder);
     if (!parallel_) disk_.RemoveFolder(folder);
   }
 
+  // An empty range compiles, as without --changed.
   bool AllUpToDate() const {
-    return job_.changed && static_cast<std::int64_t>(up_to_date_.size()) ==
-                               last_ - job_.first + 1;
+    return job_.changed && job_.last >= job_.first &&
+           static_cast<std::int64_t>(up_to_date_.size()) ==
+               last_ - job_.first + 1;
   }
 
   void RunTests() {
@@ -331,11 +339,17 @@ class Run {
   }
 
   // The tests after the last test folder of the range get no answer, and
-  // one line names them all.
+  // one line names them all: a check's among its lines.
   void ReportTestsWithoutFolder() {
     if (last_ >= job_.last) return;
     const std::int64_t missing = job_.last - last_;
     without_folder_ = missing;
+    if (job_.check) {
+      console_.Write(TestFolder(last_ + 1) +
+                     (missing == 1 ? "" : " to " + TestFolder(job_.last)) +
+                     ": no test folder\n");
+      return;
+    }
     console_.WriteError(
         "answergen: " + TestFolder(last_ + 1) +
         (missing == 1 ? " has" : " to " + TestFolder(job_.last) + " have") +
@@ -346,8 +360,9 @@ class Run {
   // the tests that agree goes to standard output, as its lines do.
   void Summarize(bool compiled) {
     if (job_.check) {
-      console_.Write(
-          CheckSummary(job_, static_cast<std::int64_t>(answered_.size())));
+      if (compiled)
+        console_.Write(
+            CheckSummary(job_, static_cast<std::int64_t>(answered_.size())));
       return;
     }
     if (Failed() > 0)

@@ -98,14 +98,15 @@ class Test {
 
   // Adds the command to the programs; `next` goes on after it.
   std::optional<int> Run(const std::string& command, Step next);
-  // Ends a test whose solution was not started, saying why, how it ended
-  // in a word, and, where it was checked, what its line says ("" for the
-  // verdict's phrase and why).
+  // Ends a test whose solution was not started: says why, with how it
+  // ended in a word (the verdict), and in a check `checked`, the text of
+  // its line ("" for the verdict's phrase and why).
   std::optional<int> EndUnsolved(const std::string& why,
                                  const std::string& verdict,
                                  const std::string& checked = "");
-  // Ends a test whose solution's output is not its answer (or, checked,
-  // was not compared), as above; the output goes.
+  // Ends a test whose solution ran but whose output is not stored (in a
+  // check: does not agree, or was not compared), saying so as above; the
+  // output is removed.
   std::optional<int> EndUnanswered(const std::string& why,
                                    const std::string& verdict,
                                    const std::string& checked = "");

@@ -367,7 +367,8 @@ std::string HelpText(char separator) {
       "\n"
       "Exit status: 0 when every test got its answer (checked: agrees); 1\n"
       "when the compile failed, a test got none (checked: does not agree),\n"
-      "or the working folder was not fit for a run; 2 for bad arguments;\n"
+      "the record of --changed could not be written, or the working folder\n"
+      "was not fit for a run; 2 for bad arguments;\n"
       "129, 130, 131 and 143 when stopped by a closed terminal, Ctrl+C, a\n"
       "quit request or a termination request.\n";
   for (char& c : text)

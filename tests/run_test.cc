@@ -1519,8 +1519,7 @@ TEST_F(RunTest, CheckSaysHowEachOutputComparesAndTouchesNoAnswer) {
     transcripts[k] = Stream(log, "out ");
     const std::string err = Stream(log, "err ");
     EXPECT_EQ(err.find("got no answer"), std::string::npos) << err;
-    EXPECT_NE(err.find("answergen: Test09 has no test folder\n"),
-              std::string::npos);
+    EXPECT_EQ(err.find("no test folder"), std::string::npos);
     EXPECT_NE(err.find("Test02       "), std::string::npos);
     EXPECT_NE(err.find("  wrong\n"), std::string::npos) << err;
     EXPECT_NE(err.find("  no answer\n"), std::string::npos) << err;
@@ -1536,6 +1535,7 @@ TEST_F(RunTest, CheckSaysHowEachOutputComparesAndTouchesNoAnswer) {
             "Test06: no output\n"
             "Test07: no input\n"
             "Test08: ok\n"
+            "Test09: no test folder\n"
             "2 of 9 tests agree with the stored answers\n"
             "\nChuong trinh da hoan thanh. An Enter de tiep tuc...");
   EXPECT_EQ(transcripts[1], transcripts[0]);
@@ -1790,6 +1790,25 @@ TEST_F(ChangedTest, SourceChangedDuringTheRunKeepsNoLine) {
   EXPECT_EQ(record.find("Test01"), std::string::npos) << record;
   EXPECT_EQ(record.find("Test02"), std::string::npos) << record;
   EXPECT_NE(record.find("Test03"), std::string::npos) << record;
+}
+
+// A test that ran and got no answer loses its line, and so does one whose
+// answer could not be digested; an empty range compiles, as without
+// --changed.
+TEST_F(ChangedTest, OnlyAnswersStoredAndDigestedKeepALine) {
+  disk.files["SUM\\Test02\\SUM.INP"] = "fail";
+  disk.files["SUM\\Test03\\SUM.INP"] = "ok 33";
+  disk.unreadable.insert("SUM.OUT");
+  EXPECT_EQ(Run(), kExitFailure);
+  const std::string record = disk.files["SUM\\.answergen-answers"];
+  EXPECT_NE(record.find("Test01"), std::string::npos) << record;
+  EXPECT_EQ(record.find("Test02"), std::string::npos) << record;
+  EXPECT_EQ(record.find("Test03"), std::string::npos) << record;
+  log.clear();
+  set.compile_status = 1;
+  EXPECT_EQ(RunWith({"--changed", "SUM.PAS", "0", "1", ".OUT", ""}),
+            kExitFailure);
+  EXPECT_TRUE(Compiled(log));
 }
 
 }  // namespace
