@@ -310,10 +310,13 @@ std::unique_ptr<FileReader> Win32Disk::OpenFile(const std::string& name,
 }
 
 // The new file is made afresh, hidden: whatever stood at its own name goes
-// first. A move that replaces a read-only file is refused, so the old
-// file's read-only attribute is cleared for one more try (and put back
-// where that fails too).
+// first. A move that replaces a read-only file is refused (and, by some
+// file systems, one over a hidden or system file), so those attributes of
+// the old file are cleared for one more try (and put back where that fails
+// too).
 bool Win32Disk::ReplaceFile(const std::string& name, const std::string& text) {
+  constexpr DWORD kRefusing =
+      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   const std::wstring path = Widen(name);
   const std::wstring fresh = Widen(name + ".new");
   if (!RemoveTree(fresh).empty()) return false;
@@ -328,10 +331,8 @@ bool Win32Disk::ReplaceFile(const std::string& name, const std::string& text) {
     placed = false;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
-        !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        (attributes & FILE_ATTRIBUTE_READONLY) &&
-        SetFileAttributesW(path.c_str(),
-                           attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY) && (attributes & kRefusing) &&
+        SetFileAttributesW(path.c_str(), attributes & ~kRefusing)) {
       placed = MoveFileExW(fresh.c_str(), path.c_str(), flags) != 0;
       if (!placed) SetFileAttributesW(path.c_str(), attributes);
     }
