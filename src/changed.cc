@@ -36,14 +36,6 @@ std::vector<std::int64_t> ChangedTests::FindUpToDate(
 bool ChangedTests::Keep(const std::vector<std::int64_t>& answered,
                         const std::vector<std::int64_t>& failed,
                         const std::map<std::int64_t, AnswerDigests>& digests) {
-  // A source changed while the run went on may have made some answers.
-  if (!maker_.empty() && !answered.empty() &&
-      HashFile(disk_, job_.source, true) != source_) {
-    console_.WriteError("answergen: " + job_.source +
-                        " changed while the run went on: the record keeps no "
-                        "line for the answers it stored\n");
-    maker_.clear();
-  }
   for (const std::int64_t test : failed) {
     changed_ = changed_ || record_.Find(test, AnswerName()).has_value();
     record_.Erase(test, AnswerName());
@@ -51,14 +43,20 @@ bool ChangedTests::Keep(const std::vector<std::int64_t>& answered,
   for (const std::int64_t test : answered) {
     const auto taken = digests.find(test);
     const std::optional<StoredAnswer> before = record_.Find(test, AnswerName());
-    if (maker_.empty() || taken == digests.end() ||
-        taken->second.input.empty() || taken->second.answer.empty()) {
+    // What made the answer: the program compiled, or the script as its
+    // interpreter read it for this test.
+    const std::string source = taken == digests.end() ? ""
+                               : job_.language == Language::kPython
+                                   ? taken->second.script
+                                   : compiled_;
+    if (!version_ || source.empty() || taken->second.input.empty() ||
+        taken->second.answer.empty()) {
       changed_ = changed_ || before.has_value();
       record_.Erase(test, AnswerName());
       continue;
     }
     const StoredAnswer now = {taken->second.input, taken->second.answer,
-                              maker_};
+                              MakerDigest(job_, source, *version_)};
     changed_ = changed_ || !before || !(*before == now);
     record_.Set(test, AnswerName(), now);
   }
@@ -93,10 +91,8 @@ void ChangedTests::ReadRecord() {
 // while it runs is found changed by the next run.
 std::string ChangedTests::Maker(const std::string& folder) {
   const std::optional<std::string> source = HashFile(disk_, job_.source, true);
-  const std::optional<std::string> version =
-      source ? VersionLine(folder) : std::nullopt;
-  source_ = source.value_or("");
-  if (source && version) return MakerDigest(job_, *source, *version);
+  version_ = source ? VersionLine(folder) : std::nullopt;
+  if (source && version_) return MakerDigest(job_, *source, *version_);
   if (programs_.StopRequested() == StopRequest::kNone)
     console_.WriteError(
         "answergen: " +
@@ -107,6 +103,21 @@ std::string ChangedTests::Maker(const std::string& folder) {
         ", so what makes the answers is not known: every test runs, and the "
         "record keeps no line for them\n");
   return "";
+}
+
+// The source is digested right before and right after the compile: the
+// program is made of the bytes of both.
+void ChangedTests::Compiling() {
+  compiled_ = HashFile(disk_, job_.source, true).value_or("");
+}
+
+void ChangedTests::Compiled() {
+  if (compiled_.empty() || HashFile(disk_, job_.source, true) == compiled_)
+    return;
+  compiled_.clear();
+  console_.WriteError("answergen: " + job_.source +
+                      " changed while it was compiled: the record keeps no "
+                      "line for the answers of this run\n");
 }
 
 std::optional<std::string> ChangedTests::VersionLine(

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ class ChangedTests {
   std::vector<std::int64_t> FindUpToDate(const std::vector<std::int64_t>& tests,
                                          const std::string& folder);
 
+  /// Notes the source's digest as it is compiled, and afterwards whether it
+  /// is still the same; where it is not, no answer of the run gets a line,
+  /// and a line says so.
+  void Compiling();
+  void Compiled();
+
   /// Gives each test that ran its line anew: the answers stored (`answered`)
   /// one with their digests, as the tests took them, the others (`failed`)
   /// none, and writes the record in place of the old one where it changed.
@@ -56,8 +63,9 @@ class ChangedTests {
   Console& console_;
   AnswerRecord record_;
   bool changed_ = false;  // whether the record differs from its file
-  std::string maker_;
-  std::string source_;  // the source's digest, as the maker's was taken
+  std::string maker_;  // of the source as the run began, to find the up to date
+  std::optional<std::string> version_;  // the compiler's version line
+  std::string compiled_;  // the digest of the source compiled, "" unknown
 };
 
 #endif  // ANSWERGEN_CHANGED_H_

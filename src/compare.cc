@@ -170,13 +170,21 @@ std::size_t Character(const std::string& text, std::size_t at,
   return length;
 }
 
-// Whether a character could work a terminal or turn the line's text
-// around: the C0 and C1 controls, DEL, and the bidirectional embeddings,
-// overrides and isolates.
-bool WorksTheTerminal(std::uint32_t code) {
-  return code < 0x20 || (code >= 0x7F && code <= 0x9F) ||
-         (code >= 0x202A && code <= 0x202E) ||
-         (code >= 0x2066 && code <= 0x2069);
+// Whether a character could work a terminal, turn the line's text around,
+// or not be seen: the C0 and C1 controls and DEL, the bidirectional marks,
+// embeddings, overrides and isolates, the line and paragraph separators,
+// and the characters of no width or no glyph (the soft hyphen, the
+// zero-width ones, the byte order mark, the fillers, the tags).
+bool Unfit(std::uint32_t code) {
+  static const std::uint32_t kRanges[][2] = {
+      {0x0000, 0x001F}, {0x007F, 0x009F},   {0x00AD, 0x00AD}, {0x061C, 0x061C},
+      {0x115F, 0x1160}, {0x180E, 0x180E},   {0x200B, 0x200F}, {0x2028, 0x202E},
+      {0x2060, 0x206F}, {0x3164, 0x3164},   {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0},
+      {0xFFF9, 0xFFFB}, {0xE0000, 0xE007F},
+  };
+  for (const auto& range : kRanges)
+    if (code >= range[0] && code <= range[1]) return true;
+  return false;
 }
 
 std::string Differ(const Place& place, const char* unit,
@@ -390,7 +398,7 @@ std::string ShownWord(const std::string& word) {
     const std::size_t length = Character(word, k, &code);
     if (length == 0) {
       shown += Escaped(static_cast<unsigned char>(word[k++]));
-    } else if (WorksTheTerminal(code)) {
+    } else if (Unfit(code)) {
       for (std::size_t i = 0; i < length; ++i)
         shown += Escaped(static_cast<unsigned char>(word[k++]));
     } else {

@@ -25,8 +25,9 @@ struct Comparison {
 Comparison Compare(FileReader& answer, FileReader& output, bool exact);
 
 /// Returns a word as a line shows it: its first 40 characters, then "..."
-/// where it has more; control characters and bytes that are not UTF-8 as
-/// \xNN escapes, so that no output can work the terminal.
+/// where it has more; control characters, characters that turn a line's
+/// text around or cannot be seen, and bytes that are not UTF-8, as \xNN
+/// escapes, so that no output can work the terminal or pass for another.
 std::string ShownWord(const std::string& word);
 
 #endif  // ANSWERGEN_COMPARE_H_

@@ -14,6 +14,9 @@ constexpr std::size_t kDigestDigits = 32;
 // Longer than any line of a record: a test, a name of 255 characters and
 // three digests.
 constexpr std::size_t kLongestLine = 4096;
+// The most lines read (their digests take some 300 MiB): a file of more is
+// taken for no record rather than read on.
+constexpr std::size_t kMostLines = std::size_t{1} << 20;
 
 bool IsDigest(const std::string& text) {
   if (text.size() != kDigestDigits) return false;
@@ -60,6 +63,7 @@ bool AnswerRecord::Read(FileReader& file) {
   lines_.clear();
   std::string line;
   bool heading = true;
+  std::size_t taken = 0;  // the lines after the heading
   char buffer[1 << 14];
   for (;;) {
     const std::int64_t got = file.Read(buffer, sizeof buffer);
@@ -78,7 +82,8 @@ bool AnswerRecord::Read(FileReader& file) {
       from = feed ? feed + 1 : end;
       whole = line.size() <= kLongestLine;
       if (!whole || !feed) continue;
-      whole = heading ? line == kHeading : TakeLine(line);
+      whole =
+          heading ? line == kHeading : ++taken <= kMostLines && TakeLine(line);
       heading = false;
       line.clear();
     }

@@ -266,7 +266,9 @@ class Run {
     Command compile;
     compile.text = CompileCommand(job_);
     compile.console = ConsoleUse::kShared;
+    if (job_.changed) changed_.Compiling();
     const Outcome outcome = RunToEnd(programs_, compile);
+    if (job_.changed) changed_.Compiled();
     if (Stopped()) return false;
     std::string failure;
     if (outcome.status != 0)

@@ -115,6 +115,9 @@ std::optional<int> Test::StartSolution(const Outcome& fetched) {
     digests_.input =
         HashFile(disk_, InFolder(slot_.folder, WorkingInputFile(job_)))
             .value_or("");
+  // Its interpreter reads the script anew for each test.
+  if (job_.changed && job_.language == Language::kPython)
+    digests_.script = HashFile(disk_, job_.source, true).value_or("");
   Solution solution;
   solution.name = job_.program;
   solution.folder = slot_.folder;

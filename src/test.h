@@ -23,10 +23,12 @@ struct Slot {
 };
 
 /// The digests of a test's stored answer, where --changed keeps them: of the
-/// input as its solution read it, and of the output it stored.
+/// input as its solution read it, of the output it stored, and of a Python
+/// script as its interpreter read it.
 struct AnswerDigests {
   std::string input;
   std::string answer;
+  std::string script;
 };
 
 /// What the tests of a run work with.

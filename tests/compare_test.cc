@@ -184,6 +184,11 @@ TEST(ShownWord, CutsAtFortyCharactersAndEscapesWhatCouldWorkATerminal) {
       {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
       {"\xe0\x80\xaf", "\\xE0\\x80\\xAF"},           // overlong
       {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},      // an emoji stays
+      {"abc\xe2\x80\x8b", "abc\\xE2\\x80\\x8B"},     // a zero-width space
+      {"\xef\xbb\xbf"
+       "1",
+       "\\xEF\\xBB\\xBF1"},                          // a byte order mark
+      {"\xf3\xa0\x80\x81", "\\xF3\\xA0\\x80\\x81"},  // a tag
   };
   for (const auto& c : cases) EXPECT_EQ(ShownWord(c.word), c.shown);
   std::string vietnamese;

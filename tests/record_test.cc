@@ -70,6 +70,29 @@ TEST(AnswerRecord, RefusesTextThatIsNotAWholeRecord) {
     EXPECT_FALSE(record.Read(file));
     EXPECT_LT(file.given(), 1u << 16);
   }
+  // Nor one of endless lines, even of a record's line: the reading stops
+  // after a million or so.
+  struct EndlessRecord : FileReader {
+    std::string text = "answergen answers 1\n";
+    std::size_t at = 0;
+    std::uint64_t lines = 0;  // given after the heading
+    std::int64_t Read(char* into, std::size_t size) override {
+      if (at == text.size()) {
+        text.clear();
+        for (int k = 0; k < 1000; ++k)
+          text += "Test01\tSUM.OUT\t" + kA + "\t" + kB + "\t" + kC + "\n";
+        lines += 1000;
+        at = 0;
+      }
+      const std::size_t n = std::min(size, text.size() - at);
+      text.copy(into, n, at);
+      at += n;
+      return static_cast<std::int64_t>(n);
+    }
+  } endless;
+  AnswerRecord repeated;
+  EXPECT_FALSE(repeated.Read(endless));
+  EXPECT_LT(endless.lines, 2000000u);
   TextReader failing(heading + line + "\n", 5, true);
   EXPECT_FALSE(empty.Read(failing));
 }

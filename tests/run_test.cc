@@ -267,7 +267,10 @@ class FakeSubprocessSet : public SubprocessSet {
       if (input[i] == "ticks" && i + 1 < input.size())
         run.ends = now_ + std::stoi(input[++i]);
       if (input[i] == "never") run.ends = 1 << 30;
-      if (input[i] == "edit") files["SUM.PAS"] += " edited";
+      // Edits the solution's source.
+      if (input[i] == "edit")
+        files[solution.script.empty() ? solution.name + ".PAS"
+                                      : solution.script] += " edited";
       // Edits the task: Test01's stored answer, and Test03's input.
       if (input[i] == "tamper") {
         files["SUM\\Test01\\SUM.OUT"] = "tampered";
@@ -373,6 +376,7 @@ class FakeSubprocessSet : public SubprocessSet {
   bool compile_makes_program = true;
   std::string version = "fpc 3.2.2";  // what the compilers' versions say
   int version_status = 0;             // what their version commands end with
+  bool compile_edits_source = false;  // the source changes as it compiles
   std::string unfit;
   StopRequest stop = StopRequest::kNone;
 
@@ -401,6 +405,7 @@ class FakeSubprocessSet : public SubprocessSet {
     }
     if (w[0] == "fpc") {
       const std::string& source = w.back();
+      if (compile_edits_source) files[source] += " edited";
       if (compile_makes_program)
         files[source.substr(0, source.size() - 4) + ".exe"] = "program";
       return compile_status;
@@ -1776,20 +1781,32 @@ TEST_F(ChangedTest, MakerThatCannotBeToldIsSaid) {
   EXPECT_EQ(Started(log), kAllThree);
 }
 
-// A source that changed while the run went on may have made any of its
-// answers: none is kept as up to date.
-TEST_F(ChangedTest, SourceChangedDuringTheRunKeepsNoLine) {
-  disk.files.erase("SUM\\Test01\\SUM.OUT");
-  disk.files["SUM\\Test02\\SUM.INP"] = "ok 2 edit";
-  disk.files.erase("SUM\\Test02\\SUM.OUT");
+// An answer's line names what made it: the program as it was compiled,
+// and no line where the source changed while it was compiled; or the
+// script as its interpreter read it for that very test.
+TEST_F(ChangedTest, LinesNameTheSourceThatMadeEachAnswer) {
+  set.compile_edits_source = true;
+  disk.files["SUM\\Test01\\SUM.INP"] = "ok 11";
   EXPECT_EQ(Run(), kExitSuccess);
   EXPECT_EQ(Stream(log, "err "),
-            "answergen: SUM.PAS changed while the run went on: the record "
-            "keeps no line for the answers it stored\n");
-  const std::string record = disk.files["SUM\\.answergen-answers"];
-  EXPECT_EQ(record.find("Test01"), std::string::npos) << record;
-  EXPECT_EQ(record.find("Test02"), std::string::npos) << record;
-  EXPECT_NE(record.find("Test03"), std::string::npos) << record;
+            "answergen: SUM.PAS changed while it was compiled: the record "
+            "keeps no line for the answers of this run\n");
+  EXPECT_EQ(disk.files["SUM\\.answergen-answers"].find("Test01"),
+            std::string::npos);
+
+  Reset();
+  disk.files = {{"SUM.PY", "print"},
+                {"SUM\\Test01\\SUM.INP", "ok 1"},
+                {"SUM\\Test02\\SUM.INP", "ok 2 edit"},
+                {"SUM\\Test03\\SUM.INP", "ok 3"}};
+  const std::vector<std::string> args = {"--changed", "SUM.PY", "3",
+                                         "1",         ".OUT",   ""};
+  EXPECT_EQ(RunWith(args), kExitSuccess);
+  // Test03's interpreter read the script as Test02's solution left it.
+  disk.files["SUM.PY"] = "print";
+  log.clear();
+  EXPECT_EQ(RunWith(args), kExitSuccess);
+  EXPECT_EQ(Started(log), std::vector<std::string>{"Test03"});
 }
 
 // A test that ran and got no answer loses its line, and so does one whose
