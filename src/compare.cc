@@ -175,7 +175,7 @@ std::size_t Character(const std::string& text, std::size_t at,
 // embeddings, overrides and isolates, the line and paragraph separators,
 // and the characters of no width or no glyph (the soft hyphen, the
 // zero-width ones, the byte order mark, the fillers, the tags).
-bool Unfit(std::uint32_t code) {
+bool NotShownAsIs(std::uint32_t code) {
   static const std::uint32_t kRanges[][2] = {
       {0x0000, 0x001F}, {0x007F, 0x009F},   {0x00AD, 0x00AD}, {0x061C, 0x061C},
       {0x115F, 0x1160}, {0x180E, 0x180E},   {0x200B, 0x200F}, {0x2028, 0x202E},
@@ -398,7 +398,7 @@ std::string ShownWord(const std::string& word) {
     const std::size_t length = Character(word, k, &code);
     if (length == 0) {
       shown += Escaped(static_cast<unsigned char>(word[k++]));
-    } else if (Unfit(code)) {
+    } else if (NotShownAsIs(code)) {
       for (std::size_t i = 0; i < length; ++i)
         shown += Escaped(static_cast<unsigned char>(word[k++]));
     } else {
