@@ -126,7 +126,9 @@ std::optional<int> Test::StartSolution(const Outcome& fetched) {
     solution.options = PythonOptions(job_);
   }
   solution.streams = transcript_.StreamsOf(block_);
-  solution.relayed = !slot_.folder.empty();
+  // A check's solution is relayed in the working folder too, so that the
+  // run sees whether its output ends a line before the test's own line.
+  solution.relayed = !slot_.folder.empty() || job_.check;
   writing_files_ = !solution.relayed && !solution.streams.output.empty();
   solution.console =
       slot_.folder.empty() ? ConsoleUse::kShared : ConsoleUse::kApart;

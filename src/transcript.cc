@@ -54,6 +54,8 @@ void Transcript::Say(Block& block, const std::string& text) {
 }
 
 void Transcript::Relay(Block& block, const Chunk& chunk) {
+  if (!chunk.error && !chunk.bytes.empty())
+    block.midline = chunk.bytes.back() != '\n';
   if (block.live || block.streams.output.empty()) {
     Flush(block);
     console_.WriteBytes(chunk.bytes,
@@ -86,7 +88,8 @@ void Transcript::Fail(Block& block, const std::string& why) {
 
 void Transcript::Judge(Block& block, const std::string& line, bool agrees) {
   if (!agrees) block.failed = true;
-  Say(block, line);
+  Say(block, block.midline ? "\n" + line : line);
+  block.midline = false;
 }
 
 void Transcript::PutOut(Block& block) {

@@ -23,6 +23,8 @@ struct Block {
   std::uint64_t held = 0;  // the bytes of it that the tool put in its files
   bool failed = false;     // whether the test got no answer
   std::string failure;     // that line, where it waits for the block's end
+  bool midline = false;    // whether its programs' standard output ends a line
+                           // short
 };
 
 class Transcript {
@@ -55,7 +57,8 @@ class Transcript {
   void Fail(Block& block, const std::string& why);
 
   /// Writes the line that says how a checked test ended, as a message of
-  /// its block; the test got no answer where its output does not agree.
+  /// its block, on a line of its own; the test got no answer where its
+  /// output does not agree.
   void Judge(Block& block, const std::string& line, bool agrees);
 
   /// Puts out what is left of a block, in order: what it holds for standard

@@ -7,16 +7,18 @@
 namespace {
 
 // A Python solution of SUM that writes a + b, and a C++ one that is one off
-// where a is 5.
+// where a is 5 and says so on standard output, not ending its line.
 const char kPython[] =
     "a, b = map(int, open('SUM.INP').read().split())\n"
     "open('SUM.OUT', 'w').write(str(a + b) + '\\n')\n";
 const char kOffByOne[] =
     "#include <fstream>\n"
+    "#include <iostream>\n"
     "int main() {\n"
     "  long a, b;\n"
     "  std::ifstream(\"SUM.INP\") >> a >> b;\n"
     "  std::ofstream(\"SUM.OUT\") << a + b + (a == 5) << \"\\n\";\n"
+    "  if (a == 5) std::cout << \"one off\";\n"
     "}\n";
 
 class Check : public TaskFolder {
@@ -140,7 +142,8 @@ TEST_F(Check, EveryTestThatDoesNotAgreeSaysWhy) {
     const Result r = Run(args);
     const bool agrees = c.line == "Test05: ok\n";
     EXPECT_EQ(r.status, agrees ? 0 : 1) << r.err;
-    EXPECT_EQ(r.out, c.line + (agrees ? "1" : "0") +
+    // Its line starts a line of its own.
+    EXPECT_EQ(r.out, "one off\n" + c.line + (agrees ? "1" : "0") +
                          " of 1 tests agree with the stored answers\n"
                          "\nChuong trinh da hoan thanh. An Enter de tiep "
                          "tuc...");

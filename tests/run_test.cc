@@ -276,6 +276,8 @@ class FakeSubprocessSet : public SubprocessSet {
         files["SUM\\Test01\\SUM.OUT"] = "tampered";
         files["SUM\\Test03\\SUM.INP"] = "ok 99";
       }
+      if (input[i] == "half" && solution.relayed)
+        output_.push_back({run.id, false, "half a line"});
       if (input[i] == "print" && solution.relayed) {
         output_.push_back(
             {run.id, false, "printed by " + solution.name + "\n"});
@@ -1497,7 +1499,7 @@ TEST_F(RunTest, CheckSaysHowEachOutputComparesAndTouchesNoAnswer) {
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(jobs[k]);
     Reset();
-    disk.files = {{"SUM\\Test01\\SUM.INP", "ok 5 ticks 2"},
+    disk.files = {{"SUM\\Test01\\SUM.INP", "ok 5 ticks 2 half"},
                   {"SUM\\Test01\\SUM.OUT", "5\r\n"},
                   {"SUM\\Test02\\SUM.INP", "ok 41"},
                   {"SUM\\Test02\\SUM.OUT", "42"},
@@ -1530,7 +1532,7 @@ TEST_F(RunTest, CheckSaysHowEachOutputComparesAndTouchesNoAnswer) {
     EXPECT_NE(err.find("  no answer\n"), std::string::npos) << err;
   }
   EXPECT_EQ(transcripts[0],
-            "Test01: ok\n"
+            "half a line\nTest01: ok\n"
             "Test02: wrong answer: line 1, word 1: expected 42, got 41\n"
             "Test03: no stored answer: SUM\\Test03\\SUM.OUT is a link, not a "
             "file\n"
