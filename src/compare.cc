@@ -35,7 +35,6 @@ class Cursor {
     if (at_ == end_ && !Fill()) return -1;
     return static_cast<unsigned char>(buffer_[at_]);
   }
-  void Skip() { ++at_; }
 
   // Returns the bytes buffered from the next on, reading more where none
   // is; empty at the end.
@@ -272,20 +271,30 @@ void TakeWord(Cursor& cursor, Kept& kept) {
   }
 }
 
-// While the files hold the same bytes they are taken a buffer at a time;
-// from the first byte that differs on, word by word.
-Comparison CompareWords(Cursor& answer, Cursor& output) {
-  WordState same;
+// Takes the bytes both files hold alike, a buffer at a time, handing each
+// stretch to `pass` before it is skipped; returns where they part, or
+// where one of them ends.
+template <typename Pass>
+void TakeAlike(Cursor& answer, Cursor& output, Pass pass) {
   for (;;) {
     const auto [a, a_size] = answer.Available();
     const auto [b, b_size] = output.Available();
     const std::size_t size = std::min(a_size, b_size);
-    const std::size_t k = SameBytes(a, b, size);
-    same.Pass(a, k);
-    answer.Skip(k);
-    output.Skip(k);
-    if (k < size || size == 0) break;
+    const std::size_t same = SameBytes(a, b, size);
+    pass(a, same);
+    answer.Skip(same);
+    output.Skip(same);
+    if (same < size || size == 0) return;
   }
+}
+
+// While the files hold the same bytes they are taken a buffer at a time;
+// from the first byte that differs on, word by word.
+Comparison CompareWords(Cursor& answer, Cursor& output) {
+  WordState same;
+  TakeAlike(answer, output, [&same](const char* bytes, std::size_t size) {
+    same.Pass(bytes, size);
+  });
   Place expected = same.place, got = same.place;
   bool in_word = same.in_word;
   Kept common = same.kept;
@@ -363,29 +372,22 @@ std::string ShownByte(int c) {
 
 Comparison CompareBytes(Cursor& answer, Cursor& output) {
   Place place;
-  for (;;) {
-    const auto [a, a_size] = answer.Available();
-    const auto [b, b_size] = output.Available();
-    const std::size_t size = std::min(a_size, b_size);
-    const std::size_t same = SameBytes(a, b, size);
-    if (const std::int64_t feeds = LineFeeds(a, same); feeds > 0) {
+  TakeAlike(answer, output, [&place](const char* bytes, std::size_t size) {
+    if (const std::int64_t feeds = LineFeeds(bytes, size); feeds > 0) {
       place.line += feeds;
-      const char* last = a + same;
+      const char* last = bytes + size;
       while (last[-1] != '\n') --last;
-      place.word = a + same - last;
+      place.word = bytes + size - last;
     } else {
-      place.word += static_cast<std::int64_t>(same);
+      place.word += static_cast<std::int64_t>(size);
     }
-    answer.Skip(same);
-    output.Skip(same);
-    if (same == size && size > 0) continue;
-    const int x = answer.Peek();
-    const int y = output.Peek();
-    if (answer.failed() || output.failed()) return Unreadable(answer);
-    if (x < 0 && y < 0) return Comparison();
-    ++place.word;
-    return Differs(Differ(place, "byte", ShownByte(x), ShownByte(y)));
-  }
+  });
+  const int x = answer.Peek();
+  const int y = output.Peek();
+  if (answer.failed() || output.failed()) return Unreadable(answer);
+  if (x < 0 && y < 0) return Comparison();
+  ++place.word;
+  return Differs(Differ(place, "byte", ShownByte(x), ShownByte(y)));
 }
 
 }  // namespace

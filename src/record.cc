@@ -25,24 +25,6 @@ bool IsDigest(const std::string& text) {
   return true;
 }
 
-// A test folder's name as TestFolder writes it: Test, then the number.
-std::optional<std::int64_t> ReadTest(const std::string& text) {
-  const std::string prefix = "Test";
-  if (text.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-  std::size_t at = prefix.size();
-  const bool negative = at < text.size() && text[at] == '-';
-  if (negative) ++at;
-  if (at == text.size() || text.size() - at > 10) return std::nullopt;
-  std::int64_t number = 0;
-  for (; at < text.size(); ++at) {
-    if (text[at] < '0' || text[at] > '9') return std::nullopt;
-    number = number * 10 + (text[at] - '0');
-  }
-  number = negative ? -number : number;
-  if (TestFolder(number) != text) return std::nullopt;
-  return number;
-}
-
 // Splits a line at its tabs.
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
@@ -96,7 +78,7 @@ bool AnswerRecord::Read(FileReader& file) {
 bool AnswerRecord::TakeLine(const std::string& line) {
   const std::vector<std::string> fields = Fields(line);
   const std::optional<std::int64_t> test =
-      fields.size() == 5 ? ReadTest(fields[0]) : std::nullopt;
+      fields.size() == 5 ? TestNumberAsWritten(fields[0]) : std::nullopt;
   if (!test || fields[1].empty() || !IsDigest(fields[2]) ||
       !IsDigest(fields[3]) || !IsDigest(fields[4]))
     return false;

@@ -107,6 +107,9 @@ std::string TestFolder(std::int64_t test);
 /// TestFolder makes it, ignoring case as the file system does), or nothing.
 std::optional<std::int64_t> TestNumber(const std::string& folder,
                                        const NameRules& names);
+/// Returns the number of the test whose folder's name this is exactly as
+/// TestFolder writes it, or nothing.
+std::optional<std::int64_t> TestNumberAsWritten(const std::string& folder);
 
 /// Returns a program's status as it is shown: in decimal, or in hex where
 /// it is a Windows NTSTATUS (0xC0000005).
