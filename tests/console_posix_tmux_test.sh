@@ -50,10 +50,10 @@ tmux -L "$socket" capture-pane -p -t t | grep -qx 'x' &&
   fail "the key was echoed"
 
 # Ctrl+Z and fg during the wait: it waits again for one unechoed key.
-tmux -L "$socket" kill-session -t t
+# The pane's command is replaced in place: killing the only session would end
+# the server, and a session started at once could reach it as it exits.
 rm -f "$dir/status" "$dir/SUM/Test01/SUM.OUT"
-tmux -L "$socket" -f /dev/null new-session -d -s t -x 120 -y 40 \
-  "bash --norc --noprofile -i"
+tmux -L "$socket" respawn-pane -k -t t "bash --norc --noprofile -i"
 tmux -L "$socket" send-keys -t t "cd '$dir' && '$tool' SUM.PAS 1 1 .OUT '-v0 -l-'" Enter
 screen_has "Chuong trinh da hoan thanh. An Enter de tiep tuc..." ||
   fail "the closing message did not appear in an interactive shell"

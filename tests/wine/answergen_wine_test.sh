@@ -425,8 +425,9 @@ interrupt)
   # Ctrl+C in a terminal while a solution runs: the run stops with 130 and
   # the working files go, one test at a time or three at once.
   command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-  socket="answergen-wine-$$"
   for jobs in 1 3; do
+    # A server of its own each round: one just killed may still be exiting.
+    socket="answergen-wine-$$-$jobs"
     rm -rf "${work:?}"/* "${work:?}"/.answergen-* "$dir/status"
     make_task SUM "1 2" "-3 0" "5 6" "7 8"
     tmux -L "$socket" -f /dev/null new-session -d -s t -x 120 -y 30 \
