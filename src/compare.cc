@@ -117,12 +117,21 @@ std::int64_t LineFeeds(const char* bytes, std::size_t size) {
   return count;
 }
 
-// Returns how many bytes the two have the same from their start, a block
-// at a time.
+// Returns how many bytes the two have the same from their start: the
+// first few eight at a time, for files that part at every line's end, then
+// a block at a time.
 std::size_t SameBytes(const char* a, const char* b, std::size_t size) {
-  if (size == 0 || std::memcmp(a, b, size) == 0) return size;
-  constexpr std::size_t kBlock = 256;
   std::size_t k = 0;
+  for (; k < 64 && k + 8 <= size; k += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + k, 8);
+    std::memcpy(&y, b + k, 8);
+    if (x == y) continue;
+    while (a[k] == b[k]) ++k;
+    return k;
+  }
+  if (k == size || std::memcmp(a + k, b + k, size - k) == 0) return size;
+  constexpr std::size_t kBlock = 256;
   while (k + kBlock <= size && std::memcmp(a + k, b + k, kBlock) == 0)
     k += kBlock;
   while (k < size && a[k] == b[k]) ++k;
@@ -206,10 +215,13 @@ Comparison Differs(std::string difference) {
   return comparison;
 }
 
-// Where the files have held the same bytes so far, both are in the same
-// place and in the same word; that word's first bytes are kept.
+// Where each file is, and the word both are in, if any, with its first
+// bytes. Bytes that both files hold move both places alike: past a word
+// that agrees, each file is at the start of a line or of a word (a
+// difference of spacing or of line ends), and alike bytes from there on
+// add the same lines and words to each.
 struct WordState {
-  Place place;
+  Place expected, got;
   bool in_word = false;
   Kept kept;
 
@@ -218,8 +230,9 @@ struct WordState {
     const char* end = bytes + size;
     const char* tail = bytes;  // the bytes after the last line feed
     if (const std::int64_t feeds = LineFeeds(bytes, size); feeds > 0) {
-      place.line += feeds;
-      place.word = 0;
+      expected.line += feeds;
+      got.line += feeds;
+      expected.word = got.word = 0;
       in_word = false;
       tail = end;
       while (tail[-1] != '\n') --tail;
@@ -228,12 +241,15 @@ struct WordState {
     // last of them.
     bool space = !in_word;
     const char* last_space = nullptr;
+    std::int64_t words = 0;
     for (const char* p = tail; p < end; ++p) {
       const bool now = IsSpace(*p);
-      place.word += space && !now;
+      words += space && !now;
       if (now) last_space = p;
       space = now;
     }
+    expected.word += words;
+    got.word += words;
     if (last_space || (tail < end && !in_word)) kept.Clear();
     const char* word = last_space ? last_space + 1 : tail;
     kept.Append(word, static_cast<std::size_t>(end - word));
@@ -288,76 +304,51 @@ void TakeAlike(Cursor& answer, Cursor& output, Pass pass) {
   }
 }
 
-// While the files hold the same bytes they are taken a buffer at a time;
-// from the first byte that differs on, word by word.
+// The bytes both files hold alike are taken a buffer at a time; where they
+// part, by spacing or by line ends, each skips its blanks to the next word,
+// and they are taken alike again from there.
 Comparison CompareWords(Cursor& answer, Cursor& output) {
   WordState same;
-  TakeAlike(answer, output, [&same](const char* bytes, std::size_t size) {
-    same.Pass(bytes, size);
-  });
-  Place expected = same.place, got = same.place;
-  bool in_word = same.in_word;
-  Kept common = same.kept;
   for (;;) {
-    if (!in_word) {
-      SkipSpaces(answer, expected);
-      SkipSpaces(output, got);
-      if (answer.failed() || output.failed()) return Unreadable(answer);
-      if (answer.Peek() < 0 && output.Peek() < 0) {
-        if (answer.failed() || output.failed()) return Unreadable(answer);
-        return Comparison();
-      }
-      ++expected.word;
-      ++got.word;
-      common.Clear();
-    }
-    in_word = false;
-    // The word's bytes as long as both files agree. Those of the last
-    // buffer are kept only where the word differs: they stay in it until
-    // the next read, as the bytes that follow them are there.
-    const char* last = nullptr;
-    std::size_t last_size = 0;
-    for (;;) {
-      const auto [a, a_size] = answer.Available();
-      const auto [b, b_size] = output.Available();
-      const std::size_t size = std::min(a_size, b_size);
-      std::size_t k = 0;
-      while (k < size && a[k] == b[k] && !IsSpace(a[k])) ++k;
-      answer.Skip(k);
-      output.Skip(k);
-      if (k == size && size > 0) {
-        common.Append(a, k);
-        continue;
-      }
-      last = a;
-      last_size = k;
-      break;
-    }
+    TakeAlike(answer, output, [&same](const char* bytes, std::size_t size) {
+      same.Pass(bytes, size);
+    });
     const int a = answer.Peek();
     const int b = output.Peek();
     if (answer.failed() || output.failed()) return Unreadable(answer);
     const bool a_ends = a < 0 || IsSpace(static_cast<char>(a));
     const bool b_ends = b < 0 || IsSpace(static_cast<char>(b));
-    if (a_ends && b_ends) continue;
-    if (last_size > 0) common.Append(last, last_size);
-    Kept expected_kept = common, got_kept = common;
-    TakeWord(answer, expected_kept);
-    TakeWord(output, got_kept);
-    const std::string expected_word = expected_kept.Text();
-    const std::string got_word = got_kept.Text();
+    if (same.in_word && !(a_ends && b_ends)) break;  // the word differs
+    SkipSpaces(answer, same.expected);
+    SkipSpaces(output, same.got);
     if (answer.failed() || output.failed()) return Unreadable(answer);
-    if (expected_word.empty())
-      return Differs(Differ(got, "word", "end of file", ShownWord(got_word)));
-    const std::string shown_expected = ShownWord(expected_word);
-    const std::string shown_got =
-        got_word.empty() ? "end of file" : ShownWord(got_word);
-    // Words that part past what is shown of them would look alike.
-    return Differs(Differ(expected, "word", shown_expected, shown_got) +
-                   (shown_expected == shown_got
-                        ? " (they part at their byte " +
-                              std::to_string(common.total() + 1) + ")"
-                        : ""));
+    if (answer.Peek() < 0 && output.Peek() < 0) {
+      if (answer.failed() || output.failed()) return Unreadable(answer);
+      return Comparison();
+    }
+    ++same.expected.word;
+    ++same.got.word;
+    same.kept.Clear();
+    same.in_word = true;
   }
+  Kept expected_kept = same.kept, got_kept = same.kept;
+  TakeWord(answer, expected_kept);
+  TakeWord(output, got_kept);
+  const std::string expected_word = expected_kept.Text();
+  const std::string got_word = got_kept.Text();
+  if (answer.failed() || output.failed()) return Unreadable(answer);
+  if (expected_word.empty())
+    return Differs(
+        Differ(same.got, "word", "end of file", ShownWord(got_word)));
+  const std::string shown_expected = ShownWord(expected_word);
+  const std::string shown_got =
+      got_word.empty() ? "end of file" : ShownWord(got_word);
+  // Words that part past what is shown of them would look alike.
+  return Differs(Differ(same.expected, "word", shown_expected, shown_got) +
+                 (shown_expected == shown_got
+                      ? " (they part at their byte " +
+                            std::to_string(same.kept.total() + 1) + ")"
+                      : ""));
 }
 
 std::string ShownByte(int c) {

@@ -36,6 +36,12 @@ TEST(Compare, AgreesOnTheSameWordsAndPlacesTheFirstDifference) {
       {"1 2\n", "12\n", false, "line 1, word 1: expected 1, got 12"},
       {"12\n", "1 2\n", false, "line 1, word 1: expected 12, got 1"},
       {"abc\n", "abd\n", false, "line 1, word 1: expected abc, got abd"},
+      // Taken alike again after the files part, each keeps its own place.
+      {"1\n\n2 3\n", "1\n2 4\n", false, "line 3, word 2: expected 3, got 4"},
+      {"1\n\n2\n", "1 2 5\n", false,
+       "line 1, word 3: expected end of file, got 5"},
+      {"1 2\r\n3 4\r\n", "1 2\n3 5\n", false,
+       "line 2, word 2: expected 4, got 5"},
       {"42\r\n", "42\n", true, "line 1, byte 3: expected \"\\r\", got \"\\n\""},
       {"42\n", "42", true, "line 1, byte 3: expected \"\\n\", got end of file"},
       {"1\n2\n", "1\n2\n", true, ""},
@@ -116,18 +122,18 @@ std::string Expected(const std::string& answer, const std::string& output) {
 }
 
 // Texts made of few characters, most of them alike, so that the two files
-// hold the same bytes for a while and then part: each way they can part,
-// at each place in a buffer.
+// hold the same bytes for a while and then part, and may part again: each
+// way they can part, at each place in a buffer.
 TEST(Compare, SaysWhatTheWordsOfBothFilesSay) {
   std::mt19937 random(20261219);
   const std::string alphabet = "1122  \n\r\t";
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 5000; ++round) {
     std::string answer;
-    const std::size_t length = random() % 40;
+    const std::size_t length = random() % 80;
     for (std::size_t k = 0; k < length; ++k)
       answer += alphabet[random() % alphabet.size()];
     std::string output = answer;
-    for (int edits = static_cast<int>(random() % 3); edits > 0; --edits) {
+    for (int edits = static_cast<int>(random() % 6); edits > 0; --edits) {
       const std::size_t at = output.empty() ? 0 : random() % output.size();
       switch (random() % 3) {
         case 0:
