@@ -1,14 +1,19 @@
 #include "subprocess.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
+#include <future>
 #include <map>
+#include <system_error>
 
 namespace {
 
 // How long programs that a stop was passed to have to end on it before they
 // are ended.
 constexpr double kStopGrace = 1;
+// How often work on its own thread is looked at while it runs.
+constexpr double kWorkPoll = 0.002;
 
 // The books of a run's programs: when each started, its deadline, whether
 // the stop has reached it. A program is judged by its own clock: it ran past
@@ -17,6 +22,12 @@ constexpr double kStopGrace = 1;
 class SystemSubprocessSet : public SubprocessSet {
  public:
   explicit SystemSubprocessSet(Processes& processes) : processes_(processes) {}
+
+  // Work still running gives up, and is waited for.
+  ~SystemSubprocessSet() override {
+    stopped_ = true;
+    for (auto& [id, work] : works_) work.wait();
+  }
 
   std::string Unfit() const override { return processes_.Unfit(); }
 
@@ -42,10 +53,27 @@ class SystemSubprocessSet : public SubprocessSet {
     return id;
   }
 
+  int AddWork(Work work) override {
+    const int id = next_id_++;
+    try {
+      works_.emplace(id,
+                     std::async(std::launch::async, work, std::cref(stopped_)));
+    } catch (const std::system_error&) {
+      Outcome outcome;
+      outcome.status = work(stopped_);
+      finished_.push_back({id, outcome});
+    }
+    return id;
+  }
+
   void DoWork(double timeout) override {
-    if (finished_.empty() && running_.empty() && timeout == kNever) return;
+    TakeDoneWork();
+    if (finished_.empty() && running_.empty() && works_.empty() &&
+        timeout == kNever)
+      return;
     const bool waiting = !finished_.empty() || !output_.empty();
     double until = waiting ? 0 : processes_.Now() + timeout;
+    if (!works_.empty()) until = std::min(until, processes_.Now() + kWorkPoll);
     for (const auto& [id, program] : running_) {
       if (program.held_since == kNever)
         until = std::min(until, program.deadline);
@@ -60,6 +88,7 @@ class SystemSubprocessSet : public SubprocessSet {
     EndThoseAtTheirLimit(now);
     PassOnANewStop(now);
     EndThoseDeafToTheStop(now);
+    TakeDoneWork();
   }
 
   std::optional<Chunk> NextOutput() override {
@@ -153,13 +182,28 @@ class SystemSubprocessSet : public SubprocessSet {
     }
   }
 
+  void TakeDoneWork() {
+    for (auto work = works_.begin(); work != works_.end();) {
+      if (work->second.wait_for(std::chrono::seconds(0)) !=
+          std::future_status::ready) {
+        ++work;
+        continue;
+      }
+      Outcome outcome;
+      outcome.status = work->second.get();
+      finished_.push_back({work->first, outcome});
+      work = works_.erase(work);
+    }
+  }
+
   // A stop is passed on once, to every program that runs when it is seen:
   // before any program starts after it (the clean-up), which it does not
-  // stop.
+  // stop. Work that runs gives up.
   void PassOnANewStop(double now) {
     if (processes_.StopRequested() == StopRequest::kNone || stop_passed_)
       return;
     stop_passed_ = true;
+    stopped_ = true;
     stops_then_ = processes_.Stops();
     kill_at_ = now + kStopGrace;
     for (auto& [id, program] : running_) {
@@ -185,6 +229,8 @@ class SystemSubprocessSet : public SubprocessSet {
   std::map<int, Running> running_;
   std::deque<Finished> finished_;
   std::deque<Chunk> output_;
+  std::atomic<bool> stopped_{false};  // what work is told of a stop
+  std::map<int, std::future<int>> works_;
   bool stop_passed_ = false;
   int stops_then_ = 0;       // how many stops had come when it was passed on
   double kill_at_ = kNever;  // when those it was passed to are ended

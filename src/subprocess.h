@@ -6,7 +6,9 @@
 #ifndef ANSWERGEN_SUBPROCESS_H_
 #define ANSWERGEN_SUBPROCESS_H_
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -92,6 +94,11 @@ struct Chunk {
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
 /// The programs of a run, as the run sees them.
+/// Work of the tool's own that runs beside the programs, so that none of
+/// them waits on it: the comparison of an output with its answer, say. It
+/// is given a flag that a stop sets, and returns its status.
+using Work = std::function<int(const std::atomic<bool>& stopped)>;
+
 class SubprocessSet {
  public:
   virtual ~SubprocessSet() = default;
@@ -115,12 +122,18 @@ class SubprocessSet {
   /// Starts a solution and returns its number at once, as above.
   virtual int Add(const Solution& solution) = 0;
 
-  /// Sleeps until a program has finished, a relayed one has written, a
-  /// stop has come, or `timeout` seconds have passed; meanwhile a solution
-  /// still running at its time limit is ended, and after a stop every
-  /// program that was running then. Returns at once when a finished program
-  /// or a chunk waits to be taken, or when none runs and there is no
-  /// timeout.
+  /// Starts the work on a thread of its own and returns its number at once;
+  /// it finishes as a program does, with the status the work returns, while
+  /// the programs' output is taken and their limits are kept. Where no
+  /// thread can be had, it is done at once.
+  virtual int AddWork(Work work) = 0;
+
+  /// Sleeps until a program or work has finished, a relayed program has
+  /// written, a stop has come, or `timeout` seconds have passed; meanwhile
+  /// a solution still running at its time limit is ended, and after a stop
+  /// every program that was running then. Returns at once when a finished
+  /// program or a chunk waits to be taken, or when nothing runs and there
+  /// is no timeout.
   virtual void DoWork(double timeout = kNever) = 0;
 
   /// Returns what a relayed program wrote, in the order it came, or

@@ -200,31 +200,64 @@ std::optional<int> Test::FindStoredAnswer() {
   return FetchInput(Outcome());
 }
 
-// Both files are closed before the output goes, as Windows wants.
+namespace {
+
+// A file of a comparison that reads as failed once the run is stopped, so
+// that a long comparison ends with it.
+class UntilStopped : public FileReader {
+ public:
+  UntilStopped(FileReader& file, const std::atomic<bool>& stopped)
+      : file_(file), stopped_(stopped) {}
+  std::int64_t Read(char* into, std::size_t size) override {
+    return stopped_ ? -1 : file_.Read(into, size);
+  }
+
+ private:
+  FileReader& file_;
+  const std::atomic<bool>& stopped_;
+};
+
+}  // namespace
+
+// The comparison runs beside the other tests, whose solutions it holds up
+// in nothing; both files are closed before it ends, so before the output
+// goes, as Windows wants.
 std::optional<int> Test::CompareOutput() {
   const std::string answer_name = AnswerFile(job_, block_.test);
   std::string why;
-  std::unique_ptr<FileReader> answer = disk_.OpenFile(answer_name, false, &why);
-  if (!answer)
+  answer_read_ = disk_.OpenFile(answer_name, false, &why);
+  if (!answer_read_)
     return EndUnanswered(
         answer_name + (why.empty() ? " is missing" : " is " + why),
         kVerdictNoAnswer, why.empty() ? CheckPhrase(kVerdictNoAnswer) : "");
-  std::unique_ptr<FileReader> output = disk_.OpenFile(Output(), false, &why);
-  if (!output)
+  output_read_ = disk_.OpenFile(Output(), false, &why);
+  if (!output_read_) {
+    answer_read_.reset();
     return EndUnanswered(
         Output() + " cannot be read" + (why.empty() ? "" : ": " + why),
         kVerdictNoOutput);
-  const Comparison comparison = Compare(*answer, *output, job_.exact);
-  answer.reset();
-  output.reset();
-  switch (comparison.result) {
+  }
+  next_ = &Test::JudgeComparison;
+  writing_files_ = false;
+  return programs_.AddWork([this](const std::atomic<bool>& stopped) {
+    UntilStopped answer(*answer_read_, stopped), output(*output_read_, stopped);
+    comparison_ = Compare(answer, output, job_.exact);
+    answer_read_.reset();
+    output_read_.reset();
+    return 0;
+  });
+}
+
+std::optional<int> Test::JudgeComparison(const Outcome&) {
+  const std::string answer_name = AnswerFile(job_, block_.test);
+  switch (comparison_.result) {
     case Comparison::kAgree:
       RemoveOutput();
       transcript_.Judge(block_, CheckLine(block_.test, kVerdictOk), true);
       return std::nullopt;
     case Comparison::kDiffer:
-      return EndUnanswered(comparison.difference, kVerdictWrong,
-                           "wrong answer: " + comparison.difference);
+      return EndUnanswered(comparison_.difference, kVerdictWrong,
+                           "wrong answer: " + comparison_.difference);
     case Comparison::kAnswerUnreadable:
       return EndUnanswered(answer_name + " could not be read to its end",
                            kVerdictNoAnswer);

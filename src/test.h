@@ -3,10 +3,12 @@
 #define ANSWERGEN_TEST_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "args.h"
+#include "compare.h"
 #include "disk.h"
 #include "status_line.h"
 #include "subprocess.h"
@@ -97,6 +99,7 @@ class Test {
   // output with it.
   std::optional<int> FindStoredAnswer();
   std::optional<int> CompareOutput();
+  std::optional<int> JudgeComparison(const Outcome& compared);
 
   // Adds the command to the programs; `next` goes on after it.
   std::optional<int> Run(const std::string& command, Step next);
@@ -140,6 +143,10 @@ class Test {
   bool writing_files_ = false;  // whether the awaited program writes to files
   bool live_wanted_ = false;    // whether the block goes live at its end
   std::optional<Outcome> solution_;
+  // A check's two files while they are compared, beside the run's other
+  // tests, and how they compared.
+  std::unique_ptr<FileReader> answer_read_, output_read_;
+  Comparison comparison_;
   std::string verdict_ = kVerdictOk;
   AnswerDigests digests_;
 };

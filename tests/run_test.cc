@@ -231,6 +231,13 @@ class FakeSubprocessSet : public SubprocessSet {
     return next_id_++;
   }
 
+  // Work is done at once, as a set does it that has no thread for it.
+  int AddWork(Work work) override {
+    const std::atomic<bool> stopped{StopRequested() != StopRequest::kNone};
+    finished_.push_back({next_id_, Outcome{work(stopped)}});
+    return next_id_++;
+  }
+
   int Add(const Solution& solution) override {
     const std::string script =
         solution.script.empty()

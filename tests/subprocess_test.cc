@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -273,6 +274,60 @@ TEST_F(SubprocessSetTest, CleanUpStartedAfterAStopIsNotStopped) {
   EXPECT_EQ(processes.passed, std::vector<int>{running});
   EXPECT_FALSE(processes.ended.count(clean_up));
   EXPECT_EQ(processes.ended.count(running), 1u);
+}
+
+// Takes what finishes until `id` has, into `taken`.
+void TakeUntil(SubprocessSet& set, int id, std::map<int, Outcome>& taken) {
+  while (!taken.count(id)) {
+    set.DoWork();
+    for (const auto& [k, outcome] : TakeAll(set)) taken[k] = outcome;
+  }
+}
+
+// Work on a thread of its own holds up no program: while it runs, a
+// solution that runs past its limit is ended at its limit. The work
+// finishes as a program does, with its status.
+TEST_F(SubprocessSetTest, WorkHoldsUpNoProgram) {
+  std::atomic<bool> release{false};
+  const int work = set->AddWork([&release](const std::atomic<bool>&) {
+    while (!release) std::this_thread::yield();
+    return 4;
+  });
+  const int slow = set->Add(Timed("3", 0.5));
+  std::map<int, Outcome> taken;
+  TakeUntil(*set, slow, taken);
+  EXPECT_TRUE(taken[slow].timed_out);
+  EXPECT_NEAR(processes.ended.at(slow), 0.5, 1e-9);
+  EXPECT_FALSE(taken.count(work));
+  release = true;
+  TakeUntil(*set, work, taken);
+  EXPECT_EQ(taken[work].status, 4);
+}
+
+// A stop tells the work that runs, and it is waited for; so does the end
+// of the set.
+TEST_F(SubprocessSetTest, AStopReachesWork) {
+  const auto until_stopped = [](const std::atomic<bool>& stopped) {
+    while (!stopped) std::this_thread::yield();
+    return 7;
+  };
+  const int work = set->AddWork(until_stopped);
+  processes.stop_at = 1;
+  std::map<int, Outcome> taken;
+  TakeUntil(*set, work, taken);
+  EXPECT_EQ(taken[work].status, 7);
+  EXPECT_GE(processes.now, 1);
+  std::atomic<bool> done{false};
+  {
+    FakeProcesses others;
+    const std::unique_ptr<SubprocessSet> gone = NewSubprocessSet(others);
+    gone->AddWork([&](const std::atomic<bool>& stopped) {
+      const int status = until_stopped(stopped);
+      done = true;
+      return status;
+    });
+  }
+  EXPECT_TRUE(done);
 }
 
 TEST_F(SubprocessSetTest, IdleWaitSleepsOnlyWithATimeout) {
