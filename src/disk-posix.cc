@@ -254,7 +254,7 @@ namespace {
 
 class PosixFileReader : public FileReader {
  public:
-  explicit PosixFileReader(int fd) : fd_(fd) {}
+  PosixFileReader(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
   PosixFileReader(const PosixFileReader&) = delete;
   PosixFileReader& operator=(const PosixFileReader&) = delete;
   ~PosixFileReader() override { close(fd_); }
@@ -265,9 +265,11 @@ class PosixFileReader : public FileReader {
       if (got >= 0 || errno != EINTR) return got;
     }
   }
+  std::uint64_t Size() const override { return size_; }
 
  private:
   int fd_;
+  std::uint64_t size_;
 };
 
 }  // namespace
@@ -308,7 +310,8 @@ std::unique_ptr<FileReader> PosixDisk::OpenFile(const std::string& name,
     return nullptr;
   }
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return std::make_unique<PosixFileReader>(fd);
+  return std::make_unique<PosixFileReader>(
+      fd, static_cast<std::uint64_t>(st.st_size));
 }
 
 // The new file is made afresh: whatever stood at its own name goes first,

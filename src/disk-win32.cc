@@ -235,7 +235,7 @@ namespace {
 
 class Win32FileReader : public FileReader {
  public:
-  explicit Win32FileReader(HANDLE file) : file_(file) {}
+  Win32FileReader(HANDLE file, std::uint64_t size) : file_(file), size_(size) {}
   Win32FileReader(const Win32FileReader&) = delete;
   Win32FileReader& operator=(const Win32FileReader&) = delete;
   ~Win32FileReader() override { CloseHandle(file_); }
@@ -248,9 +248,11 @@ class Win32FileReader : public FileReader {
     if (!ReadFile(file_, into, most, &got, nullptr)) return -1;
     return got;
   }
+  std::uint64_t Size() const override { return size_; }
 
  private:
   HANDLE file_;
+  std::uint64_t size_;
 };
 
 // Returns what a name that is not a plain file is, by its attributes, or ""
@@ -306,7 +308,9 @@ std::unique_ptr<FileReader> Win32Disk::OpenFile(const std::string& name,
     CloseHandle(file);
     return nullptr;
   }
-  return std::make_unique<Win32FileReader>(file);
+  return std::make_unique<Win32FileReader>(
+      file, (std::uint64_t{information.nFileSizeHigh} << 32) |
+                information.nFileSizeLow);
 }
 
 // The new file is made afresh, hidden: whatever stood at its own name goes

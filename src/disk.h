@@ -32,6 +32,9 @@ class FileReader {
   /// Returns how many it read, 0 at the file's end, or -1 where the read
   /// failed.
   virtual std::int64_t Read(char* into, std::size_t size) = 0;
+
+  /// Returns the file's size in bytes as it was when opened.
+  virtual std::uint64_t Size() const = 0;
 };
 
 class Disk : public NameRules {

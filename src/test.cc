@@ -211,6 +211,7 @@ class UntilStopped : public FileReader {
   std::int64_t Read(char* into, std::size_t size) override {
     return stopped_ ? -1 : file_.Read(into, size);
   }
+  std::uint64_t Size() const override { return file_.Size(); }
 
  private:
   FileReader& file_;
@@ -219,8 +220,13 @@ class UntilStopped : public FileReader {
 
 }  // namespace
 
-// The comparison runs beside the other tests, whose solutions it holds up
-// in nothing; both files are closed before it ends, so before the output
+// The bytes of a comparison done at once, in the run's loop: a few
+// milliseconds at the slowest. A larger one would hold up the other tests'
+// solutions, their output not taken and their ends not seen, and runs
+// beside them.
+constexpr std::uint64_t kComparedAtOnce = std::uint64_t{1} << 20;
+
+// Both files are closed before the comparison ends, so before the output
 // goes, as Windows wants.
 std::optional<int> Test::CompareOutput() {
   const std::string answer_name = AnswerFile(job_, block_.test);
@@ -236,6 +242,12 @@ std::optional<int> Test::CompareOutput() {
     return EndUnanswered(
         Output() + " cannot be read" + (why.empty() ? "" : ": " + why),
         kVerdictNoOutput);
+  }
+  if (answer_read_->Size() + output_read_->Size() <= kComparedAtOnce) {
+    comparison_ = Compare(*answer_read_, *output_read_, job_.exact);
+    answer_read_.reset();
+    output_read_.reset();
+    return JudgeComparison(Outcome());
   }
   next_ = &Test::JudgeComparison;
   writing_files_ = false;

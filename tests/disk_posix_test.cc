@@ -21,6 +21,42 @@ TEST_F(DiskTest, FileExistsReadsWindowsNames) {
   EXPECT_FALSE(disk_.FileExists("SUM\\Test02\\SUM.INP"));
 }
 
+// Only a regular file opens, found ignoring case, with its size; a link
+// opens only where it is to be followed, and a named pipe is refused
+// without waiting for a writer.
+TEST_F(DiskTest, OpenFileOpensOnlyRegularFiles) {
+  Write("SUM.OUT", "1 2\r\n");
+  fs::create_symlink("SUM.OUT", "LINK.OUT");
+  fs::create_directory("FOLDER");
+  ASSERT_EQ(mkfifo("PIPE", 0600), 0);
+  const struct {
+    const char* name;
+    bool follow_links;
+    const char* why;  // nullptr where it opens
+  } cases[] = {
+      {"sum.out", false, nullptr},           {"LINK.OUT", true, nullptr},
+      {"LINK.OUT", false, "a link"},         {"FOLDER", false, "a folder"},
+      {"PIPE", false, "not a regular file"}, {"NONE.OUT", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.follow_links ? ", followed" : ""));
+    std::string why = "unset";
+    const std::unique_ptr<FileReader> file =
+        disk_.OpenFile(c.name, c.follow_links, &why);
+    if (c.why) {
+      EXPECT_EQ(file, nullptr);
+      EXPECT_EQ(why, c.why);
+      continue;
+    }
+    ASSERT_NE(file, nullptr) << why;
+    EXPECT_EQ(file->Size(), 5u);
+    char bytes[16];
+    EXPECT_EQ(file->Read(bytes, sizeof bytes), 5);
+    EXPECT_EQ(std::string(bytes, 5), "1 2\r\n");
+    EXPECT_EQ(file->Read(bytes, sizeof bytes), 0);
+  }
+}
+
 TEST_F(DiskTest, ObstaclesToAWorkingFileAreNamed) {
   const struct {
     const char* what;

@@ -89,6 +89,7 @@ TEST(AnswerRecord, RefusesTextThatIsNotAWholeRecord) {
       at += n;
       return static_cast<std::int64_t>(n);
     }
+    std::uint64_t Size() const override { return 0; }
   } endless;
   AnswerRecord repeated;
   EXPECT_FALSE(repeated.Read(endless));

@@ -135,6 +135,7 @@ class FakeDisk : public Disk {
       at_ += n;
       return static_cast<std::int64_t>(n);
     }
+    std::uint64_t Size() const override { return text_.size(); }
 
    private:
     std::string text_;
@@ -233,6 +234,7 @@ class FakeSubprocessSet : public SubprocessSet {
 
   // Work is done at once, as a set does it that has no thread for it.
   int AddWork(Work work) override {
+    log_->push_back("work");
     const std::atomic<bool> stopped{StopRequested() != StopRequest::kNone};
     finished_.push_back({next_id_, Outcome{work(stopped)}});
     return next_id_++;
@@ -1582,6 +1584,29 @@ TEST_F(RunTest, CheckAgreesByWordsOrByBytes) {
               std::string::npos)
         << Stream(log, "out ");
   }
+}
+
+// A comparison of more than a mebibyte runs beside the other tests, with
+// the verdicts of one done at once.
+TEST_F(RunTest, ALargeComparisonRunsBesideTheOtherTests) {
+  const std::string lines(std::size_t{1} << 20, '\n');
+  disk.files = {{"SUM\\Test01\\SUM.INP", "ok 5"},
+                {"SUM\\Test01\\SUM.OUT", "5" + lines},
+                {"SUM\\Test02\\SUM.INP", "ok 6"},
+                {"SUM\\Test02\\SUM.OUT", "6" + lines + "7"},
+                {"SUM\\Test03\\SUM.INP", "ok 8"},
+                {"SUM\\Test03\\SUM.OUT", "8"}};
+  EXPECT_EQ(RunWith({"--check", "-j2", "SUM.PAS", "3", "1", ".OUT", ""}),
+            kExitFailure);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "work"), 2);
+  EXPECT_NE(
+      Stream(log, "out ")
+          .find("Test01: ok\n"
+                "Test02: wrong answer: line 1048577, word 1: expected 7, got "
+                "end of file\n"
+                "Test03: ok\n"),
+      std::string::npos)
+      << Stream(log, "out ");
 }
 
 TEST_F(RunTest, StopDuringACheckSaysWhatWasChecked) {

@@ -25,6 +25,7 @@ class TextReader : public FileReader {
     given_ += n;
     return static_cast<std::int64_t>(n);
   }
+  std::uint64_t Size() const override { return text_.size(); }
   std::uint64_t given() const { return given_; }
 
  private:

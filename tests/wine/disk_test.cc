@@ -167,6 +167,9 @@ int FileFailures() {
         fail(open.name, "not opened: " + why);
         continue;
       }
+      if (reader->Size() != open.bytes->size())
+        fail(open.name, "its size is " + std::to_string(reader->Size()) +
+                            ", not " + std::to_string(open.bytes->size()));
       const std::optional<std::string> got = ReadAll(*reader, open.buffer);
       if (got != *open.bytes)
         fail(open.name, "read " +
