@@ -82,6 +82,8 @@ class Kept {
   }
   std::string Text() const { return std::string(bytes_, size_); }
   std::uint64_t total() const { return total_; }
+  // The bytes it has room for still.
+  std::size_t room() const { return kKeptBytes - size_; }
 
  private:
   char bytes_[kKeptBytes];
@@ -275,15 +277,18 @@ void SkipSpaces(Cursor& cursor, Place& place) {
   }
 }
 
-// Takes the rest of a word, keeping its first bytes.
+// Takes the rest of a word as far as a line shows it: once its first bytes
+// are kept (at least 41 characters, so a line shows 40 and "..."), what
+// follows them cannot change the line, and is not read.
 void TakeWord(Cursor& cursor, Kept& kept) {
-  for (;;) {
+  while (kept.room() > 0) {
     const auto [bytes, size] = cursor.Available();
+    const std::size_t most = std::min(size, kept.room());
     std::size_t k = 0;
-    while (k < size && !IsSpace(bytes[k])) ++k;
+    while (k < most && !IsSpace(bytes[k])) ++k;
     kept.Append(bytes, k);
     cursor.Skip(k);
-    if (k < size || size == 0) return;
+    if (k < most || size == 0) return;
   }
 }
 

@@ -166,6 +166,28 @@ TEST(Compare, TellsWhichFileCouldNotBeRead) {
   }
 }
 
+// A word that differs is read only as far as a line shows it: an output of
+// one endless word (a file made large without writing it, all NULs) has its
+// verdict at once.
+TEST(Compare, ReadsAWordThatDiffersOnlyAsFarAsItIsShown) {
+  std::string nuls;
+  for (int i = 0; i < 40; ++i) nuls += "\\x00";
+  const struct {
+    const char* answer;
+    std::string difference;
+  } cases[] = {
+      {"1 2", "line 1, word 1: expected 1, got " + nuls + "..."},
+      {"", "line 1, word 1: expected end of file, got " + nuls + "..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TextReader answer(c.answer, 1 << 20);
+    TextReader output(std::string(4096, '\0'), 1 << 20, false, true);
+    EXPECT_EQ(Compare(answer, output, false).difference, c.difference);
+    EXPECT_LT(output.given(), 1u << 20);
+  }
+}
+
 TEST(ShownWord, CutsAtFortyCharactersAndEscapesWhatCouldWorkATerminal) {
   const struct {
     std::string word, shown;
