@@ -8,8 +8,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "interpreter-posix.h"
 #include "names-posix.h"
 #include "spawn-posix.h"
@@ -224,7 +222,6 @@ int PosixProcesses::Launch(int id, const std::string& file,
   if (relayed) relays_[id] = relay;
   ids_[program.pid] = id;
   programs_[id] = program;
-  exit_clock_.Watch(program.pid);
   return 0;
 }
 
@@ -323,7 +320,6 @@ std::vector<Exit> PosixProcesses::Reap() {
       // that were running were taken by someone else: nothing tells how
       // they went.
       for (const auto& [id, program] : programs_) {
-        exit_clock_.Ended(program.pid);
         ReportTo(program.error,
                  "'" + program.name +
                      "' could not be waited for: " + strerror(ECHILD));
@@ -379,12 +375,7 @@ Exit PosixProcesses::Take(int id, int status, const struct rusage& usage) {
   programs_.erase(id);
   Exit exit;
   exit.id = id;
-  // When it ended, where that was noted; it is never later than now (an end
-  // during a pause is noted as the run goes on, before the pause is off its
-  // clock).
-  const std::optional<double> ended = exit_clock_.Ended(program.pid);
-  exit.ended = ended ? std::min(*ended, Now()) : Now();
-  exit.ended_exact = ended.has_value();
+  exit.ended = Now();
   exit.cpu =
       static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) *
@@ -458,7 +449,7 @@ void PosixProcesses::Pause() {
   for (const auto& [id, program] : programs_)
     kill(program.own_group ? -program.pid : program.pid, SIGSTOP);
   signals_.StopThisProcess();
-  paused_ = paused_ + (Monotonic() - stopped);
+  paused_ += Monotonic() - stopped;
   for (const auto& [id, program] : programs_)
     kill(program.own_group ? -program.pid : program.pid, SIGCONT);
 }

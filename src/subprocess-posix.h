@@ -6,14 +6,12 @@
 #include <sys/types.h>
 #include <termios.h>
 
-#include <atomic>
 #include <map>
 #include <set>
 #include <string>
 
 #include "calls-posix.h"
 #include "disk-posix.h"
-#include "exit_clock-posix.h"
 #include "signals-posix.h"
 #include "subprocess.h"
 #include "tree-posix.h"
@@ -104,14 +102,12 @@ class PosixProcesses : public Processes {
   bool terminal_input_;  // whether standard input is a terminal
   std::map<int, Program> programs_;
   std::map<pid_t, int> ids_;
-  std::map<int, Relay> relays_;    // by the programs' ids
-  std::set<int> held_;             // relayed programs whose pipes wait
-  std::vector<Chunk> chunks_;      // read and not yet taken
-  Kept kept_;                      // the children it had before the run
-  std::atomic<double> paused_{0};  // seconds the run was stopped
+  std::map<int, Relay> relays_;  // by the programs' ids
+  std::set<int> held_;           // relayed programs whose pipes wait
+  std::vector<Chunk> chunks_;    // read and not yet taken
+  Kept kept_;                    // the children it had before the run
+  double paused_ = 0;            // seconds the run was stopped
   struct termios terminal_;  // the terminal's mode before a program shared it
-  // Last, so that its thread, which reads the run's clock, ends first.
-  ExitClock exit_clock_{[this] { return Now(); }};
 };
 
 #endif  // ANSWERGEN_SUBPROCESS_POSIX_H_

@@ -18,9 +18,7 @@ constexpr double kWorkPoll = 0.002;
 // The books of a run's programs: when each started, its deadline, whether
 // the stop has reached it. A program is judged by its own clock: it ran past
 // its limit only if it was still running at its deadline, however late the
-// run takes its end. Where the platform tells when it ended, one that ended
-// past its deadline while the run was busy elsewhere ran past it too; where
-// it does not, it is given the benefit of the doubt.
+// run takes its end.
 class SystemSubprocessSet : public SubprocessSet {
  public:
   explicit SystemSubprocessSet(Processes& processes) : processes_(processes) {}
@@ -162,9 +160,7 @@ class SystemSubprocessSet : public SubprocessSet {
     const Running& program = found->second;
     Outcome outcome;
     outcome.status = exit.status;
-    outcome.timed_out = program.timed_out ||
-                        (exit.ended_exact && program.held_since == kNever &&
-                         exit.ended > program.deadline);
+    outcome.timed_out = program.timed_out;
     const double held =
         program.held +
         (program.held_since == kNever ? 0 : exit.ended - program.held_since);

@@ -169,9 +169,6 @@ struct Exit {
   double cpu;
   double memory;
   bool out_of_memory = false;  // the system told that it reached its limit
-  // Whether `ended` is when it ended, however late the run found it ended,
-  // rather than when the run found it.
-  bool ended_exact = false;
 };
 
 /// What the set asks of the platform.

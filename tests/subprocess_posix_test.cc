@@ -249,24 +249,6 @@ TEST_F(SubprocessTest, TimeLimitEndsOneSolutionsTreeOnly) {
   }
 }
 
-// A solution is held to its own end, however busy the run is when it ends
-// (copying a large input, say): one that ends past its limit ran past it,
-// one that ends within it did not, each with its own wall time.
-TEST_F(SubprocessTest, SolutionIsHeldToItsOwnEndWhileTheRunIsBusy) {
-  WriteScript("SUM.exe",
-              "read how < SUM.INP; if [ \"$how\" = late ]; then sleep 0.6; fi");
-  ASSERT_TRUE(disk_.MakeFolder(".run"));
-  const int late = StartInFolder("late", 0.3);
-  const int early = StartInFolder("early", 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  std::map<int, Outcome> outcomes = Await(2);
-  EXPECT_TRUE(outcomes[late].timed_out);
-  EXPECT_GE(outcomes[late].wall, 0.6);
-  EXPECT_LT(outcomes[late].wall, 1.5);
-  EXPECT_FALSE(outcomes[early].timed_out);
-  EXPECT_LT(outcomes[early].wall, 1);
-}
-
 // A program that leaves its solution's group (setsid) is ended and reaped
 // when that solution ends, while another solution runs on.
 TEST_F(SubprocessTest, ChildThatLeavesItsGroupEndsWithItsSolution) {

@@ -12,8 +12,7 @@ namespace {
 // does not end on a stop. Wait moves the clock to the first end, stop or
 // `until`, whichever comes first; `late` makes it wake that much later, as a
 // run busy elsewhere would, and `unseen` keeps the ends it finds for the
-// next Wait, as a system's do that have not reached the run yet. It tells
-// when each program ended, unless `untold`.
+// next Wait, as a system's do that have not reached the run yet.
 class FakeProcesses : public Processes {
  public:
   std::string Unfit() const override { return ""; }
@@ -50,8 +49,7 @@ class FakeProcesses : public Processes {
         ++it;
         continue;
       }
-      exits.push_back({it->first, it->second.status, it->second.ends, 0, 0,
-                       false, !untold});
+      exits.push_back({it->first, it->second.status, it->second.ends, 0, 0});
       it = programs.erase(it);
     }
     return exits;
@@ -94,7 +92,6 @@ class FakeProcesses : public Processes {
   double now = 0;
   double late = 0;
   bool unseen = false;
-  bool untold = false;
   double stop_at = kNever;  // when a stop comes
   StopRequest stop = StopRequest::kNone;
   int stops = 0;
@@ -162,36 +159,27 @@ TEST_F(SubprocessSetTest, BuiltInIsFinishedBeforeAnyWait) {
 }
 
 // A solution is judged by its own clock: late only if it still ran at its
-// deadline, or ended past it, however late the run comes to take its end.
-// Where the platform does not tell when it ended, it is given the benefit
-// of the doubt.
+// deadline, however late the run comes to take its end.
 TEST_F(SubprocessSetTest, SolutionIsJudgedByItsOwnClock) {
   const struct {
     const char* what;
     std::string runs;
     double late;  // how much later than asked the run wakes
     bool unseen;  // its end reaches the run only after its deadline
-    bool untold;  // the platform does not tell when it ended
     bool timed_out;
     double wall;
   } cases[] = {
-      {"ends before its limit", "0.4", 0, false, false, false, 0.4},
-      {"ends before its limit, taken late", "0.4", 2, false, false, false, 0.4},
-      {"ends before its limit, seen after it", "0.45", 0.2, true, false, false,
-       0.45},
-      {"runs at its limit", "3", 0, false, false, true, 0.5},
-      {"runs at its limit, run woken late", "3", 0.05, false, false, true,
-       0.55},
-      {"ends past its limit while the run is busy", "0.6", 0.2, false, false,
-       true, 0.6},
-      {"the same, its end not told", "0.6", 0.2, false, true, false, 0.6},
+      {"ends before its limit", "0.4", 0, false, false, 0.4},
+      {"ends before its limit, taken late", "0.4", 2, false, false, 0.4},
+      {"ends before its limit, seen after it", "0.45", 0.2, true, false, 0.45},
+      {"runs at its limit", "3", 0, false, true, 0.5},
+      {"runs at its limit, run woken late", "3", 0.05, false, true, 0.55},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     processes = FakeProcesses();
     processes.late = c.late;
     processes.unseen = c.unseen;
-    processes.untold = c.untold;
     set = NewSubprocessSet(processes);
     const int id = set->Add(Timed(c.runs, 0.5));
     std::map<int, Outcome> taken;
