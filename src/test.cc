@@ -244,20 +244,23 @@ std::optional<int> Test::CompareOutput() {
         kVerdictNoOutput);
   }
   if (answer_read_->Size() + output_read_->Size() <= kComparedAtOnce) {
-    comparison_ = Compare(*answer_read_, *output_read_, job_.exact);
-    answer_read_.reset();
-    output_read_.reset();
+    static const std::atomic<bool> kGoingOn{false};
+    CompareFiles(kGoingOn);
     return JudgeComparison(Outcome());
   }
   next_ = &Test::JudgeComparison;
   writing_files_ = false;
   return programs_.AddWork([this](const std::atomic<bool>& stopped) {
-    UntilStopped answer(*answer_read_, stopped), output(*output_read_, stopped);
-    comparison_ = Compare(answer, output, job_.exact);
-    answer_read_.reset();
-    output_read_.reset();
-    return 0;
+    return CompareFiles(stopped);
   });
+}
+
+int Test::CompareFiles(const std::atomic<bool>& stopped) {
+  UntilStopped answer(*answer_read_, stopped), output(*output_read_, stopped);
+  comparison_ = Compare(answer, output, job_.exact);
+  answer_read_.reset();
+  output_read_.reset();
+  return 0;
 }
 
 std::optional<int> Test::JudgeComparison(const Outcome&) {

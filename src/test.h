@@ -2,6 +2,7 @@
 #ifndef ANSWERGEN_TEST_H_
 #define ANSWERGEN_TEST_H_
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -99,6 +100,9 @@ class Test {
   // output with it.
   std::optional<int> FindStoredAnswer();
   std::optional<int> CompareOutput();
+  // Compares the two open files, which it closes, until the flag is set.
+  // Returns 0.
+  int CompareFiles(const std::atomic<bool>& stopped);
   std::optional<int> JudgeComparison(const Outcome& compared);
 
   // Adds the command to the programs; `next` goes on after it.
