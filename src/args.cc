@@ -3,7 +3,7 @@
 #include <limits>
 #include <utility>
 
-#include "texts.h"
+#include "run_files.h"
 
 namespace {
 
@@ -312,12 +312,11 @@ Option ReadOption(const std::vector<std::string>& args, std::size_t* at,
 // Why the names the run makes from the problem's would pass the file
 // system's limit on a name, or "".
 std::string LengthProblem(const Job& job, const NameRules& names) {
-  const std::string answer = job.problem + job.answer_suffix;
+  const std::string answer = AnswerName(job);
   std::string longest;
-  for (const std::string& name :
-       {RunFolder(job), LockFile(job.problem), LockFile(job.program),
-        ProgramFile(job), answer, PartialFile(answer)})
-    if (names.NameLength(name) > names.NameLength(longest)) longest = name;
+  for (const RunFile& file : RunFiles(job))
+    if (names.NameLength(file.name) > names.NameLength(longest))
+      longest = file.name;
   const std::size_t length = names.NameLength(longest);
   if (length <= kLongestName) return "";
   const bool suffix =

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "names-posix.h"
-#include "texts.h"
+#include "run_files.h"
 
 // Each command first tries its names as written, which is one system call
 // when they are there; only a name that is not found is looked for again
@@ -300,80 +300,4 @@ int MoveFile(const std::string& from, const std::string& to,
     return Failure(message, "Moved " + from + " to " + to +
                                 " but cannot delete it: " + Reason(errno));
   return 0;
-}
-
-std::string WorkingFileObstacle(const std::string& name) {
-  const std::string path = PosixSeparators(name);
-  const std::size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string part = path.substr(folder.size());
-  struct stat exact;
-  const bool there = lstat(path.c_str(), &exact) == 0;
-  if (there && S_ISDIR(exact.st_mode))
-    return name +
-           " in the working folder is a folder, not a file that "
-           "answergen may replace";
-  for (const std::string& other :
-       EntriesIgnoringCase(folder, part).value_or(std::vector<std::string>())) {
-    struct stat st;
-    if (other == part || lstat((folder + other).c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode))
-      return other +
-             " in the working folder is a folder, and on Windows it "
-             "is the working file " +
-             name;
-    if (!there || !SameFile(st, exact))
-      return other +
-             " in the working folder is a file of yours whose name "
-             "differs from the working file " +
-             name +
-             " only in case (on Windows they are one file); rename or move it";
-  }
-  return "";
-}
-
-namespace {
-
-// Removes the entry `name` of the folder `at` (whose path is `path`), a
-// folder with all it holds. Returns "" or the path of what is left and why.
-std::string RemoveEntry(int at, const std::string& path, const char* name) {
-  if (unlinkat(at, name, 0) == 0 || errno == ENOENT) return "";
-  if (errno != EISDIR && errno != EPERM) return path + ": " + Reason(errno);
-  struct stat st;
-  if (fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT ? "" : path + ": " + Reason(errno);
-  if (!S_ISDIR(st.st_mode)) return path + ": " + Reason(EPERM);
-  // A folder whose program took the right to read or write it away gets
-  // it back where it is the user's, before it is read.
-  if ((st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == geteuid())
-    fchmodat(at, name, (st.st_mode & 07777) | S_IRWXU, 0);
-  // Opened as a folder and never through a link.
-  const int fd =
-      openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? "" : path + ": " + Reason(errno);
-  DIR* folder = fdopendir(fd);
-  if (!folder) {
-    const int error = errno;
-    close(fd);
-    return path + ": " + Reason(error);
-  }
-  std::string left;
-  while (const struct dirent* entry = readdir(folder)) {
-    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
-      continue;
-    const std::string failed =
-        RemoveEntry(dirfd(folder), path + "/" + entry->d_name, entry->d_name);
-    if (left.empty()) left = failed;
-  }
-  closedir(folder);
-  if (unlinkat(at, name, AT_REMOVEDIR) != 0 && errno != ENOENT && left.empty())
-    left = path + ": " + Reason(errno);
-  return left;
-}
-
-}  // namespace
-
-std::string RemoveTree(const std::string& path) {
-  return RemoveEntry(AT_FDCWD, path, path.c_str());
 }

@@ -1,6 +1,8 @@
-// The interpreter's built-in commands del, copy and move, done in-process.
-// Each takes Windows names (see names-posix.h), returns 0 on success, and
-// otherwise a non-zero status with a one-line reason in *message.
+// The interpreter's built-in commands del, copy and move, done in-process:
+// a concern of POSIX systems alone, where no cmd carries them out. Each
+// takes Windows names (see names-posix.h) and ends as a command does: with
+// 0 on success, and otherwise a non-zero status with a one-line reason in
+// *message.
 //
 // A file that copy makes in a folder that a solution runs in (`aliased`)
 // answers to its name in lower and in upper case as well, through links made
@@ -29,22 +31,10 @@ void RemoveAliases(const std::string& path);
 int CopyFile(const std::string& from, const std::string& to, bool aliased,
              std::string* message);
 
-/// Removes what stands at the path (a POSIX path): a folder with all it
-/// holds, links removed and never followed; a folder of the user's that
-/// cannot be read or written is given those rights first. Returns "", also
-/// when nothing is there, or the path of what is left and why.
-std::string RemoveTree(const std::string& path);
-
 /// Renames `from` to `to`, replacing a file or link `to`; across file systems
 /// it copies and then deletes. Returns 0, or 1 with no partial `to` left
 /// behind.
 int MoveFile(const std::string& from, const std::string& to,
              std::string* message);
-
-/// Returns why a working file of this name could not be made, replaced and
-/// removed in its folder, or "": a folder stands at the name, or at another
-/// case of it a file that is not the one at the name itself (on Windows the
-/// two would be one file; here it is the user's).
-std::string WorkingFileObstacle(const std::string& name);
 
 #endif  // ANSWERGEN_BUILTINS_POSIX_H_

@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "command_texts.h"
 #include "hash.h"
-#include "texts.h"
+#include "messages.h"
+#include "run_files.h"
 
 namespace {
 
@@ -20,7 +22,8 @@ std::vector<std::int64_t> ChangedTests::FindUpToDate(
   if (maker_.empty()) return up_to_date;
   for (const std::int64_t test : tests) {
     if (programs_.StopRequested() != StopRequest::kNone) break;
-    const std::optional<StoredAnswer> line = record_.Find(test, AnswerName());
+    const std::optional<StoredAnswer> line =
+        record_.Find(test, AnswerName(job_));
     if (!line || line->maker != maker_) continue;
     // The input as the copy reads it, through a link.
     if (HashFile(disk_, InputFile(job_, test), true) == line->input &&
@@ -33,41 +36,33 @@ std::vector<std::int64_t> ChangedTests::FindUpToDate(
 // An answer is given its line only where what made it is known, and so are
 // the digests its test took as its solution started and as its output was
 // stored.
-bool ChangedTests::Keep(const std::vector<std::int64_t>& answered,
-                        const std::vector<std::int64_t>& failed,
-                        const std::map<std::int64_t, AnswerDigests>& digests) {
-  for (const std::int64_t test : failed) {
-    changed_ = changed_ || record_.Find(test, AnswerName()).has_value();
-    record_.Erase(test, AnswerName());
-  }
-  for (const std::int64_t test : answered) {
-    const auto taken = digests.find(test);
-    const std::optional<StoredAnswer> before = record_.Find(test, AnswerName());
+bool ChangedTests::Keep(const std::vector<TestResult>& results) {
+  const std::string answer = AnswerName(job_);
+  for (const TestResult& result : results) {
+    const std::optional<StoredAnswer> before =
+        record_.Find(result.test, answer);
+    const AnswerDigests& taken = result.digests;
     // What made the answer: the program compiled, or the script as its
     // interpreter read it for this test.
-    const std::string source = taken == digests.end() ? ""
-                               : job_.language == Language::kPython
-                                   ? taken->second.script
-                                   : compiled_;
-    if (!version_ || source.empty() || taken->second.input.empty() ||
-        taken->second.answer.empty()) {
+    const std::string& source =
+        job_.language == Language::kPython ? taken.script : compiled_;
+    if (result.verdict != Verdict::kOk || !version_ || source.empty() ||
+        taken.input.empty() || taken.answer.empty()) {
       changed_ = changed_ || before.has_value();
-      record_.Erase(test, AnswerName());
+      record_.Erase(result.test, answer);
       continue;
     }
-    const StoredAnswer now = {taken->second.input, taken->second.answer,
+    const StoredAnswer now = {taken.input, taken.answer,
                               MakerDigest(job_, source, *version_)};
     changed_ = changed_ || !before || !(*before == now);
-    record_.Set(test, AnswerName(), now);
+    record_.Set(result.test, answer, now);
   }
   if (!changed_) return true;
   if (disk_.ReplaceFile(RecordFile(job_), record_.Text())) {
     changed_ = false;
     return true;
   }
-  console_.WriteError("answergen: the record " + RecordFile(job_) +
-                      " could not be written; the next run with --changed "
-                      "runs these tests again\n");
+  console_.WriteError(RecordNotWrittenLine(RecordFile(job_)));
   return false;
 }
 
@@ -79,12 +74,8 @@ void ChangedTests::ReadRecord() {
   if (file && record_.Read(*file)) return;
   changed_ = true;
   const std::string aside = SetAsideRecordFile(job_);
-  console_.WriteError(
-      "answergen: " + name +
-      (file ? " is not a record that answergen can read"
-            : " cannot be read: " + why) +
-      (disk_.MoveAside(name, aside) ? "; it is set aside as " + aside : "") +
-      "; every test runs\n");
+  console_.WriteError(RecordSetAsideLine(
+      name, file ? "" : why, disk_.MoveAside(name, aside) ? aside : ""));
 }
 
 // The source is digested before the compile, and so a source changed
@@ -95,13 +86,10 @@ std::string ChangedTests::Maker(const std::string& folder) {
   if (source && version_) return MakerDigest(job_, *source, *version_);
   if (programs_.StopRequested() == StopRequest::kNone)
     console_.WriteError(
-        "answergen: " +
-        std::string(!source ? job_.source + " could not be read"
-                    : job_.language == Language::kPython
-                        ? "the Python interpreter's version could not be read"
-                        : VersionCommand(job_) + " failed") +
-        ", so what makes the answers is not known: every test runs, and the "
-        "record keeps no line for them\n");
+        MakerUnknownLine(!source ? SourceNotReadable(job_.source)
+                         : job_.language == Language::kPython
+                             ? kPythonVersionUnknown
+                             : VersionCommandFailed(VersionCommand(job_))));
   return "";
 }
 
@@ -115,15 +103,12 @@ void ChangedTests::Compiled() {
   if (compiled_.empty() || HashFile(disk_, job_.source, true) == compiled_)
     return;
   compiled_.clear();
-  console_.WriteError("answergen: " + job_.source +
-                      " changed while it was compiled: the record keeps no "
-                      "line for the answers of this run\n");
+  console_.WriteError(SourceChangedLine(job_.source));
 }
 
 std::optional<std::string> ChangedTests::VersionLine(
     const std::string& folder) {
-  const Streams streams = {InFolder(folder, "version.out"),
-                           InFolder(folder, "version.err")};
+  const Streams streams = {VersionOutputFile(folder), VersionErrorFile(folder)};
   Outcome outcome;
   if (job_.language == Language::kPython) {
     Solution version;
@@ -160,8 +145,4 @@ std::optional<std::string> ChangedTests::VersionLine(
   text = text.substr(0, text.find('\n'));
   if (!text.empty() && text.back() == '\r') text.pop_back();
   return text;
-}
-
-std::string ChangedTests::AnswerName() const {
-  return job_.problem + job_.answer_suffix;
 }

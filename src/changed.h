@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "args.h"
 #include "console.h"
 #include "disk.h"
+#include "job.h"
 #include "record.h"
 #include "subprocess.h"
-#include "test.h"
+#include "test_result.h"
 
 class ChangedTests {
  public:
@@ -39,13 +39,11 @@ class ChangedTests {
   void Compiling();
   void Compiled();
 
-  /// Gives each test that ran its line anew: the answers stored (`answered`)
-  /// one with their digests, as the tests took them, the others (`failed`)
-  /// none, and writes the record in place of the old one where it changed.
-  /// Returns whether the record is kept; where it is not, a line says so.
-  bool Keep(const std::vector<std::int64_t>& answered,
-            const std::vector<std::int64_t>& failed,
-            const std::map<std::int64_t, AnswerDigests>& digests);
+  /// Gives each test that ran its line anew: those that got their answers
+  /// one with the digests their tests took, the others none, and writes the
+  /// record in place of the old one where it changed. Returns whether the
+  /// record is kept; where it is not, a line says so.
+  bool Keep(const std::vector<TestResult>& results);
 
  private:
   void ReadRecord();
@@ -55,7 +53,6 @@ class ChangedTests {
   // Returns the first line of what the compiler's (or the interpreter's)
   // version command writes, or nothing where it fails.
   std::optional<std::string> VersionLine(const std::string& folder);
-  std::string AnswerName() const;
 
   const Job& job_;
   SubprocessSet& programs_;

@@ -193,19 +193,3 @@ int PosixConsole::ErrorWidth() const {
 }
 
 bool PosixConsole::InputIsTerminal() const { return isatty(STDIN_FILENO); }
-
-// A word of letters, digits and the marks no shell takes for its own goes
-// as it is; any other in single quotes, a quote in it closed, escaped and
-// opened again.
-std::string PosixConsole::ShellWord(const std::string& word) const {
-  bool plain = !word.empty();
-  for (char c : word)
-    plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                      (c >= '0' && c <= '9') ||
-                      std::string("_-+.,/:=@%").find(c) != std::string::npos);
-  if (plain) return word;
-  std::string quoted = "'";
-  for (char c : word)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}

@@ -20,7 +20,6 @@ class PosixConsole : public Console {
   bool ErrorIsTerminal() const override;
   int ErrorWidth() const override;
   bool InputIsTerminal() const override;
-  std::string ShellWord(const std::string& word) const override;
   void WaitForKey() override;
 
  private:

@@ -3,7 +3,6 @@
 #include <conio.h>
 #include <windows.h>
 
-#include "texts.h"
 #include "unicode-win32.h"
 #include "write-win32.h"
 
@@ -142,16 +141,4 @@ int Win32Console::ErrorWidth() const {
 bool Win32Console::InputIsTerminal() const {
   DWORD mode;
   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-}
-
-// cmd takes a word in double quotes as one, its operators and blanks
-// inside them as they are; the program's own parsing takes \" for a quote.
-std::string Win32Console::ShellWord(const std::string& word) const {
-  if (!word.empty() && !NeedsQuotes(word) &&
-      word.find('"') == std::string::npos)
-    return word;
-  std::string quoted = "\"";
-  for (char c : word)
-    quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
-  return quoted + "\"";
 }

@@ -16,7 +16,6 @@ class Win32Console : public Console {
   bool ErrorIsTerminal() const override;
   int ErrorWidth() const override;
   bool InputIsTerminal() const override;
-  std::string ShellWord(const std::string& word) const override;
   void WaitForKey() override;
 
  private:

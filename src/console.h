@@ -47,11 +47,6 @@ class Console {
   /// which a program that shares it may read the keyboard from.
   virtual bool InputIsTerminal() const = 0;
 
-  /// Returns the word written so that the system's usual shell (a POSIX
-  /// shell, cmd on Windows) takes it back as that one word: as it stands,
-  /// or quoted.
-  virtual std::string ShellWord(const std::string& word) const = 0;
-
   /// Waits for one keystroke, unechoed, without waiting for a line. Returns
   /// when a key came, at the end of input, or when a stop signal came.
   virtual void WaitForKey() = 0;

@@ -1,14 +1,12 @@
 #include "disk-posix.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <stddef.h>
 #include <string.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <iterator>
@@ -48,6 +46,62 @@ std::string InFoundFolder(const std::string& name) {
   return folder ? *folder + path.substr(slash) : path;
 }
 
+// Removes the entry `name` of the folder `at` (whose path is `path`), a
+// folder with all it holds. Returns "" or the path of what is left and why.
+std::string RemoveEntry(int at, const std::string& path, const char* name) {
+  if (unlinkat(at, name, 0) == 0 || errno == ENOENT) return "";
+  if (errno != EISDIR && errno != EPERM) return path + ": " + strerror(errno);
+  struct stat st;
+  if (fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? "" : path + ": " + strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return path + ": " + strerror(EPERM);
+  // A folder whose program took the right to read or write it away gets
+  // it back where it is the user's, before it is read.
+  if ((st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == geteuid())
+    fchmodat(at, name, (st.st_mode & 07777) | S_IRWXU, 0);
+  // Opened as a folder and never through a link.
+  const int fd =
+      openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? "" : path + ": " + strerror(errno);
+  DIR* folder = fdopendir(fd);
+  if (!folder) {
+    const int error = errno;
+    close(fd);
+    return path + ": " + strerror(error);
+  }
+  std::string left;
+  while (const struct dirent* entry = readdir(folder)) {
+    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+      continue;
+    const std::string failed =
+        RemoveEntry(dirfd(folder), path + "/" + entry->d_name, entry->d_name);
+    if (left.empty()) left = failed;
+  }
+  closedir(folder);
+  if (unlinkat(at, name, AT_REMOVEDIR) != 0 && errno != ENOENT && left.empty())
+    left = path + ": " + strerror(errno);
+  return left;
+}
+
+// Removes what stands at the path (a POSIX path): a folder with all it
+// holds, links removed and never followed; a folder of the user's that
+// cannot be read or written is given those rights first. Returns whether
+// nothing stands there now; where something does, its path and why in
+// *left.
+bool RemoveTree(const std::string& path, std::string* left) {
+  *left = RemoveEntry(AT_FDCWD, path, path.c_str());
+  return left->empty();
+}
+
+bool RemoveTree(const std::string& path) {
+  std::string left;
+  return RemoveTree(path, &left);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 std::optional<std::string> FindFile(const std::string& name) {
@@ -74,7 +128,6 @@ PosixDisk::PosixDisk()
 
 PosixDisk::~PosixDisk() {
   if (working_ >= 0) close(working_);
-  for (const auto& [path, lock] : locks_) close(lock);
 }
 
 bool PosixDisk::FileExists(const std::string& name) {
@@ -129,7 +182,7 @@ bool PosixDisk::Remove(const std::string& name) {
   // these very names.
   if (!solutions) {
     if (errno == ENOENT) return true;
-    return RemoveTree(path).empty();
+    return RemoveTree(path);
   }
   std::string ignored;
   if (DeleteFile(name, &ignored) == 0) return true;
@@ -151,19 +204,31 @@ bool PosixDisk::MakeWritable(const std::string& name) {
 
 // Every path is handed to the system relative to the working folder, so
 // only a path too long for one system call fails.
-std::string PosixDisk::PathProblem(const std::vector<std::string>& paths) {
-  std::string longest;
-  for (const std::string& path : paths)
-    if (path.size() > longest.size()) longest = path;
-  if (longest.size() < PATH_MAX) return "";
-  return "the path " + longest + " is " +
-         std::to_string(longest.size() - PATH_MAX + 1) +
-         " bytes too long for this system (at most " +
-         std::to_string(PATH_MAX - 1) + ")";
+PathLength PosixDisk::MeasurePath(const std::string& path) {
+  return {path, path.size(), PATH_MAX - 1};
 }
 
-std::string PosixDisk::Obstacle(const std::string& name) {
-  return WorkingFileObstacle(name);
+// A folder at the name, or at another case of it a file that is not the one
+// at the name itself (on Windows the two would be one file; here it is the
+// user's).
+Obstacle PosixDisk::FindObstacle(const std::string& name) {
+  const std::string path = PosixSeparators(name);
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string part = path.substr(folder.size());
+  struct stat exact;
+  const bool there = lstat(path.c_str(), &exact) == 0;
+  if (there && S_ISDIR(exact.st_mode)) return {Obstacle::kFolder, ""};
+  for (const std::string& other :
+       EntriesIgnoringCase(folder, part).value_or(std::vector<std::string>())) {
+    struct stat st;
+    if (other == part || lstat((folder + other).c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) return {Obstacle::kFolderInOtherCase, other};
+    if (!there || !SameFile(st, exact))
+      return {Obstacle::kFileInOtherCase, other};
+  }
+  return {};
 }
 
 std::optional<std::vector<std::string>> PosixDisk::Folders(
@@ -176,7 +241,7 @@ std::optional<std::vector<std::string>> PosixDisk::Folders(
 bool PosixDisk::MakeFolder(const std::string& name) {
   const std::string path = PosixSeparators(name);
   struct stat st;
-  if (!RemoveTree(path).empty() || mkdir(path.c_str(), 0777) != 0 ||
+  if (!RemoveTree(path) || mkdir(path.c_str(), 0777) != 0 ||
       lstat(path.c_str(), &st) != 0)
     return false;
   made_.insert(path);
@@ -224,7 +289,7 @@ bool PosixDisk::KeepFolder(const std::string& folder) {
   return false;
 }
 
-std::string PosixDisk::RemoveFolder(const std::string& name) {
+bool PosixDisk::RemoveFolder(const std::string& name, std::string* why) {
   const std::string path = PosixSeparators(name);
   for (auto made = made_.begin(); made != made_.end();)
     made =
@@ -233,7 +298,7 @@ std::string PosixDisk::RemoveFolder(const std::string& name) {
     made = made->first.compare(0, path.size(), path) == 0
                ? identities_.erase(made)
                : ++made;
-  return RemoveTree(path);
+  return RemoveTree(path, why);
 }
 
 std::uint64_t PosixDisk::FreeSpace(const std::string& folder) {
@@ -320,7 +385,7 @@ std::unique_ptr<FileReader> PosixDisk::OpenFile(const std::string& name,
 bool PosixDisk::ReplaceFile(const std::string& name, const std::string& text) {
   const std::string path = InFoundFolder(name);
   const std::string fresh = path + ".new";
-  if (!RemoveTree(fresh).empty()) return false;
+  if (!RemoveTree(fresh)) return false;
   const int fd =
       open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
            0666);
@@ -334,81 +399,6 @@ bool PosixDisk::ReplaceFile(const std::string& name, const std::string& text) {
 
 bool PosixDisk::MoveAside(const std::string& name, const std::string& to) {
   return rename(InFoundFolder(name).c_str(), InFoundFolder(to).c_str()) == 0;
-}
-
-namespace {
-
-// FNV-1a, 64 bits: a short, stable digest of a name for a socket's address.
-std::uint64_t Digest(const std::string& text) {
-  std::uint64_t hash = 0xcbf29ce484222325u;
-  for (char c : text)
-    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-  return hash;
-}
-
-std::string Hex(std::uint64_t value) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  do {
-    hex.insert(hex.begin(), kDigits[value & 15]);
-    value >>= 4;
-  } while (value != 0);
-  return hex;
-}
-
-}  // namespace
-
-// A lock is the address of a socket in the abstract namespace, made of the
-// working folder's identity and the name's folded form: it needs no file,
-// leaves nothing behind, and ends with the last process that holds the
-// socket, however it ends. The names of one task, or one program, in any
-// case fold alike; a task's lock and a program's of the same name are one.
-// Every program the run starts holds the sockets too (they are inherited),
-// so a solution that outlives a run killed with SIGKILL keeps the next run
-// waiting until it ends, rather than writing into that run's tests; and no
-// program can give a lock back, as closing its own copy does not.
-LockResult PosixDisk::TryLock(const std::vector<std::string>& names,
-                              std::string* why) {
-  struct stat folder;
-  if (stat(".", &folder) != 0) {
-    *why = std::string("cannot read the working folder to lock it: ") +
-           strerror(errno);
-    return LockResult::kFailed;
-  }
-  std::map<std::string, int> taken;
-  const auto give_back = [&taken] {
-    for (const auto& [key, fd] : taken) close(fd);
-  };
-  for (const std::string& name : names) {
-    const std::string key = UpperCase(LowerCase(name));
-    if (locks_.count(key) || taken.count(key)) continue;
-    const std::string address =
-        "answergen-lock/" + Hex(static_cast<std::uint64_t>(folder.st_dev)) +
-        "/" + Hex(static_cast<std::uint64_t>(folder.st_ino)) + "/" +
-        Hex(Digest(key));
-    struct sockaddr_un socket_address = {};
-    socket_address.sun_family = AF_UNIX;
-    address.copy(socket_address.sun_path + 1, address.size());
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    const socklen_t length = static_cast<socklen_t>(
-        offsetof(struct sockaddr_un, sun_path) + 1 + address.size());
-    if (fd >= 0 && bind(fd, reinterpret_cast<struct sockaddr*>(&socket_address),
-                        length) == 0) {
-      taken[key] = fd;
-      continue;
-    }
-    const int error = errno;
-    if (fd >= 0) close(fd);
-    give_back();
-    if (error == EADDRINUSE) {
-      *why = name;
-      return LockResult::kBusy;
-    }
-    *why = "cannot lock " + name + ": " + strerror(error);
-    return LockResult::kFailed;
-  }
-  locks_.insert(taken.begin(), taken.end());
-  return LockResult::kTaken;
 }
 
 // The run folder is made too, but holds the private folders rather than

@@ -12,8 +12,9 @@
 #include <string>
 
 #include "disk.h"
+#include "interpreter-posix.h"
 
-class PosixDisk : public Disk {
+class PosixDisk : public Disk, public SolutionFolders {
  public:
   /// Notes the working folder's mode, which solutions are not to change.
   PosixDisk();
@@ -22,19 +23,18 @@ class PosixDisk : public Disk {
   bool SameName(const std::string& a, const std::string& b) const override;
   std::size_t NameLength(const std::string& name) const override;
   const char* LengthUnit() const override;
-  char Separator() const override { return '/'; }
   bool FileExists(const std::string& name) override;
   Entry Look(const std::string& name, bool follow_links) override;
   std::string NameOnDisk(const std::string& name) override;
   bool Remove(const std::string& name) override;
   bool MakeWritable(const std::string& name) override;
-  std::string PathProblem(const std::vector<std::string>& paths) override;
-  std::string Obstacle(const std::string& name) override;
+  PathLength MeasurePath(const std::string& path) override;
+  Obstacle FindObstacle(const std::string& name) override;
   std::optional<std::vector<std::string>> Folders(
       const std::string& folder) override;
   bool MakeFolder(const std::string& name) override;
   bool KeepFolder(const std::string& folder) override;
-  std::string RemoveFolder(const std::string& name) override;
+  bool RemoveFolder(const std::string& name, std::string* why) override;
   std::uint64_t FreeSpace(const std::string& folder) override;
   bool Append(const std::string& file, const std::string& text) override;
   bool AppendBytes(const std::string& file, const std::string& bytes) override {
@@ -45,18 +45,11 @@ class PosixDisk : public Disk {
                                        std::string* why) override;
   bool ReplaceFile(const std::string& name, const std::string& text) override;
   bool MoveAside(const std::string& name, const std::string& to) override;
-  LockResult TryLock(const std::vector<std::string>& names,
-                     std::string* why) override;
-
-  /// Returns whether the name is that of a file in a folder a solution runs
-  /// in: the working folder, or one that MakeFolder made and that holds no
-  /// other folder it made.
-  bool InSolutionFolder(const std::string& name) const;
+  /// The folders a solution runs in are the working folder, and those that
+  /// MakeFolder made and that hold no other folder it made.
+  bool InSolutionFolder(const std::string& name) const override;
 
  private:
-  // The sockets whose addresses are the locks it holds, by their names'
-  // folded forms.
-  std::map<std::string, int> locks_;
   std::set<std::string> made_;
   std::map<std::string, std::pair<dev_t, ino_t>> identities_;  // of made_
   int working_ = -1;         // the working folder, open

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "texts.h"
+#include "names-win32.h"
 #include "unicode-win32.h"
 #include "write-win32.h"
 
@@ -14,7 +14,7 @@ namespace {
 // junctions) removed themselves, never followed; a read-only attribute is
 // cleared first. Returns "" when it is gone, else the path of what is left
 // and why.
-std::string RemoveTree(const std::wstring& path) {
+std::string RemoveEntry(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
@@ -37,7 +37,7 @@ std::string RemoveTree(const std::wstring& path) {
       do {
         const std::wstring name = entry.cFileName;
         if (name == L"." || name == L"..") continue;
-        const std::string failed = RemoveTree(path + L"\\" + name);
+        const std::string failed = RemoveEntry(path + L"\\" + name);
         if (left.empty()) left = failed;
       } while (FindNextFileW(find, &entry));
       FindClose(find);
@@ -48,17 +48,22 @@ std::string RemoveTree(const std::wstring& path) {
   return left;
 }
 
-}  // namespace
-
-Win32Disk::~Win32Disk() {
-  for (const auto& [name, lock] : locks_) CloseHandle(lock);
+// Returns whether nothing stands at the path now; where something does, its
+// path and why in *left.
+bool RemoveTree(const std::wstring& path, std::string* left) {
+  *left = RemoveEntry(path);
+  return left->empty();
 }
 
+bool RemoveTree(const std::wstring& path) {
+  std::string left;
+  return RemoveTree(path, &left);
+}
+
+}  // namespace
+
 bool Win32Disk::SameName(const std::string& a, const std::string& b) const {
-  const std::wstring wide_a = Widen(a), wide_b = Widen(b);
-  return CompareStringOrdinal(wide_a.c_str(), static_cast<int>(wide_a.size()),
-                              wide_b.c_str(), static_cast<int>(wide_b.size()),
-                              TRUE) == CSTR_EQUAL;
+  return SameNameIgnoringCase(a, b);
 }
 
 std::size_t Win32Disk::NameLength(const std::string& name) const {
@@ -124,26 +129,20 @@ bool Win32Disk::MakeWritable(const std::string& name) {
                             attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-// Programs started here (cmd above all) take no path of MAX_PATH or more.
-std::string Win32Disk::PathProblem(const std::vector<std::string>& paths) {
-  std::wstring longest;
-  for (const std::string& path : paths) {
-    const std::wstring wide = Widen(path);
-    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (size == 0) continue;
-    std::wstring full(size, L'\0');
-    const DWORD length =
-        GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-    full.resize(length < size ? length : 0);
-    if (full.size() > longest.size()) longest = full;
-  }
-  if (longest.size() < MAX_PATH) return "";
-  const std::size_t over = longest.size() - MAX_PATH + 1;
-  return "the path " + Narrow(longest) + " would be " + std::to_string(over) +
-         (over == 1 ? " character" : " characters") +
-         " too long for Windows, which takes at most " +
-         std::to_string(MAX_PATH - 1) +
-         "; run answergen in a folder with a shorter path";
+// Programs started here (cmd above all) take no path of MAX_PATH or more,
+// in full.
+PathLength Win32Disk::MeasurePath(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  PathLength measured{"", 0, MAX_PATH - 1};
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return measured;
+  std::wstring full(size, L'\0');
+  const DWORD length =
+      GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  full.resize(length < size ? length : 0);
+  measured.path = Narrow(full);
+  measured.length = full.size();
+  return measured;
 }
 
 bool Win32Disk::FileExists(const std::string& name) {
@@ -153,19 +152,16 @@ bool Win32Disk::FileExists(const std::string& name) {
 }
 
 bool Win32Disk::Remove(const std::string& name) {
-  return RemoveTree(Widen(name)).empty();
+  return RemoveTree(Widen(name));
 }
 
-std::string Win32Disk::Obstacle(const std::string& name) {
+// The file system finds every case of the name itself.
+Obstacle Win32Disk::FindObstacle(const std::string& name) {
   const DWORD attributes = GetFileAttributesW(Widen(name).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return "";
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-    return name +
-           " in the working folder is a folder, not a file that answergen "
-           "may replace";
-  if (attributes & FILE_ATTRIBUTE_READONLY)
-    return name + " in the working folder is read-only";
-  return "";
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {Obstacle::kFolder, ""};
+  if (attributes & FILE_ATTRIBUTE_READONLY) return {Obstacle::kReadOnly, ""};
+  return {};
 }
 
 std::optional<std::vector<std::string>> Win32Disk::Folders(
@@ -187,7 +183,7 @@ std::optional<std::vector<std::string>> Win32Disk::Folders(
 
 bool Win32Disk::MakeFolder(const std::string& name) {
   const std::wstring path = Widen(name);
-  if (!RemoveTree(path).empty() || !CreateDirectoryW(path.c_str(), nullptr))
+  if (!RemoveTree(path) || !CreateDirectoryW(path.c_str(), nullptr))
     return false;
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
   return true;
@@ -206,8 +202,8 @@ bool Win32Disk::KeepFolder(const std::string& folder) {
   return false;
 }
 
-std::string Win32Disk::RemoveFolder(const std::string& name) {
-  return RemoveTree(Widen(name));
+bool Win32Disk::RemoveFolder(const std::string& name, std::string* why) {
+  return RemoveTree(Widen(name), why);
 }
 
 std::uint64_t Win32Disk::FreeSpace(const std::string& folder) {
@@ -323,7 +319,7 @@ bool Win32Disk::ReplaceFile(const std::string& name, const std::string& text) {
       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   const std::wstring path = Widen(name);
   const std::wstring fresh = Widen(name + ".new");
-  if (!RemoveTree(fresh).empty()) return false;
+  if (!RemoveTree(fresh)) return false;
   const HANDLE file = CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -349,39 +345,4 @@ bool Win32Disk::ReplaceFile(const std::string& name, const std::string& text) {
 bool Win32Disk::MoveAside(const std::string& name, const std::string& to) {
   return MoveFileExW(Widen(name).c_str(), Widen(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
-// A hidden file of the problem's name, open without sharing and deleted when
-// it closes, however the tool ends; names are compared ignoring case here
-// anyway. A lock this disk holds already is taken again at once.
-LockResult Win32Disk::TryLock(const std::vector<std::string>& names,
-                              std::string* why) {
-  std::vector<std::pair<std::string, HANDLE>> taken;
-  const auto held = [this](const std::string& name, const auto& locks) {
-    for (const auto& lock : locks)
-      if (SameName(lock.first, name)) return true;
-    return false;
-  };
-  for (const std::string& name : names) {
-    if (held(name, locks_) || held(name, taken)) continue;
-    const HANDLE lock = CreateFileW(
-        Widen(LockFile(name)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
-        nullptr);
-    if (lock != INVALID_HANDLE_VALUE) {
-      taken.emplace_back(name, lock);
-      continue;
-    }
-    const DWORD code = GetLastError();
-    const std::string reason = LastErrorText();
-    for (const auto& [other, handle] : taken) CloseHandle(handle);
-    if (code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED) {
-      *why = name;
-      return LockResult::kBusy;
-    }
-    *why = "cannot make the lock file " + LockFile(name) + ": " + reason;
-    return LockResult::kFailed;
-  }
-  locks_.insert(locks_.end(), taken.begin(), taken.end());
-  return LockResult::kTaken;
 }

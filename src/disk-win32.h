@@ -14,27 +14,21 @@
 
 class Win32Disk : public Disk {
  public:
-  Win32Disk() = default;
-  Win32Disk(const Win32Disk&) = delete;
-  Win32Disk& operator=(const Win32Disk&) = delete;
-  ~Win32Disk() override;
-
   bool SameName(const std::string& a, const std::string& b) const override;
   std::size_t NameLength(const std::string& name) const override;
   const char* LengthUnit() const override;
-  char Separator() const override { return '\\'; }
   bool FileExists(const std::string& name) override;
   Entry Look(const std::string& name, bool follow_links) override;
   std::string NameOnDisk(const std::string& name) override;
   bool Remove(const std::string& name) override;
   bool MakeWritable(const std::string& name) override;
-  std::string PathProblem(const std::vector<std::string>& paths) override;
-  std::string Obstacle(const std::string& name) override;
+  PathLength MeasurePath(const std::string& path) override;
+  Obstacle FindObstacle(const std::string& name) override;
   std::optional<std::vector<std::string>> Folders(
       const std::string& folder) override;
   bool MakeFolder(const std::string& name) override;
   bool KeepFolder(const std::string& folder) override;
-  std::string RemoveFolder(const std::string& name) override;
+  bool RemoveFolder(const std::string& name, std::string* why) override;
   std::uint64_t FreeSpace(const std::string& folder) override;
   bool Append(const std::string& file, const std::string& text) override;
   bool AppendBytes(const std::string& file, const std::string& bytes) override;
@@ -43,12 +37,6 @@ class Win32Disk : public Disk {
                                        std::string* why) override;
   bool ReplaceFile(const std::string& name, const std::string& text) override;
   bool MoveAside(const std::string& name, const std::string& to) override;
-  LockResult TryLock(const std::vector<std::string>& names,
-                     std::string* why) override;
-
- private:
-  // The locks it holds, by their names.
-  std::vector<std::pair<std::string, HANDLE>> locks_;
 };
 
 #endif  // ANSWERGEN_DISK_WIN32_H_

@@ -1,6 +1,6 @@
-// The file operations a run asks of the platform. Names are read by the
-// interpreter's rules (either separator; on Linux, found ignoring case as on
-// Windows).
+// The file operations a run asks of the platform, and what the file system
+// tells of the names it holds. Names are read by the interpreter's rules
+// (either separator; on Linux, found ignoring case as on Windows).
 #ifndef ANSWERGEN_DISK_H_
 #define ANSWERGEN_DISK_H_
 
@@ -13,14 +13,28 @@
 
 #include "names.h"
 
-/// How a try to take the lock of a problem's working files went.
-enum class LockResult { kTaken, kBusy, kFailed };
-
 /// What stands at a name.
 struct Entry {
   enum Kind { kNothing, kFile, kLink, kFolder, kPipe, kDevice, kOther };
   Kind kind = kNothing;
   std::uint64_t names = 0;  // of a file: its names, itself among them
+};
+
+/// What keeps the run from making, replacing and removing a working file
+/// at a name: a folder there, a read-only file, or (where the file system
+/// tells cases apart) a folder or a file of another case of the name, which
+/// on Windows would be the working file itself.
+struct Obstacle {
+  enum Kind { kNone, kFolder, kReadOnly, kFolderInOtherCase, kFileInOtherCase };
+  Kind kind = kNone;
+  std::string other;  // the name in another case
+};
+
+/// A path as the system's limit on a whole path counts it.
+struct PathLength {
+  std::string path;        // as the limit counts it: on Windows in full
+  std::size_t length = 0;  // in NameLength's units
+  std::size_t most = 0;    // the longest the system takes
 };
 
 /// A file open for reading, from its start.
@@ -61,14 +75,13 @@ class Disk : public NameRules {
   /// it was copied from. Returns whether it is.
   virtual bool MakeWritable(const std::string& name) = 0;
 
-  /// Returns a line naming the longest of these paths (relative to the
-  /// working folder) and by how much it passes the system's limit on a
-  /// whole path, or "" when all fit.
-  virtual std::string PathProblem(const std::vector<std::string>& paths) = 0;
+  /// Returns a path (relative to the working folder) as the system's limit
+  /// on a whole path counts it, with that limit.
+  virtual PathLength MeasurePath(const std::string& path) = 0;
 
-  /// Returns why the run could not make, replace and remove a working file
-  /// of this name (a folder stands there, say), or "" when it can.
-  virtual std::string Obstacle(const std::string& name) = 0;
+  /// Returns what stands in the way of a working file of this name, if
+  /// anything.
+  virtual Obstacle FindObstacle(const std::string& name) = 0;
 
   /// Returns the names of the folders in a folder, or nothing when that
   /// folder is not there.
@@ -88,9 +101,9 @@ class Disk : public NameRules {
   virtual bool KeepFolder(const std::string& folder) = 0;
 
   /// Removes the folder with all it holds, links removed and never
-  /// followed. Returns "" when nothing stands at the name now, else the
-  /// path of what is left and why.
-  virtual std::string RemoveFolder(const std::string& name) = 0;
+  /// followed. Returns whether nothing stands at the name now; where
+  /// something does, the path of what is left and why in *why.
+  virtual bool RemoveFolder(const std::string& name, std::string* why) = 0;
 
   /// Returns the bytes left for the user on the disk that holds the
   /// folder, or the most a count can hold where that cannot be told.
@@ -126,15 +139,6 @@ class Disk : public NameRules {
   /// Renames what stands at the name (a link itself, never its target) to
   /// `to`, in place of what stood there. Returns whether it is done.
   virtual bool MoveAside(const std::string& name, const std::string& to) = 0;
-
-  /// Tries to take, for as long as the disk lives, the locks of the names
-  /// (a task's, a program's: compared as the lookup compares names) that
-  /// keep two runs in this folder from sharing their working files: all of
-  /// them at once, or none, so that a run never holds one while it waits
-  /// for another. Returns kTaken; kBusy, with the name another run holds in
-  /// *why; kFailed, with the reason in *why, when they cannot be taken.
-  virtual LockResult TryLock(const std::vector<std::string>& names,
-                             std::string* why) = 0;
 };
 
 #endif  // ANSWERGEN_DISK_H_

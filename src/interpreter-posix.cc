@@ -6,6 +6,7 @@
 
 #include "ascii.h"
 #include "builtins-posix.h"
+#include "disk-posix.h"
 #include "names-posix.h"
 #include "subprocess.h"
 #include "words.h"
@@ -66,24 +67,6 @@ std::optional<std::string> FindOnPath(const std::string& name) {
 
 namespace {
 
-// fpc on Linux names its program after the source with no suffix, which is
-// the task folder's name; give it the name the run expects, STEM.exe.
-void NameFpcOutput(std::vector<std::string>* words) {
-  const std::string* source = nullptr;
-  for (size_t i = 1; i < words->size(); ++i) {
-    const std::string& word = (*words)[i];
-    if (StartsWith(word, "-o")) return;
-    if (!StartsWith(word, "-")) source = &word;
-  }
-  if (!source) return;
-  std::string stem = PosixSeparators(*source);
-  const size_t dot = stem.rfind('.');
-  if (dot != std::string::npos && stem.find('/', dot) == std::string::npos)
-    stem.erase(dot);
-  if (std::optional<std::string> path = PathForWriting(stem)) stem = *path;
-  words->push_back("-o" + stem + ".exe");
-}
-
 Interpretation Done(int status) {
   Interpretation done;
   done.status = status;
@@ -91,16 +74,16 @@ Interpretation Done(int status) {
 }
 
 // A built-in command, carried out here. Returns its status.
-int RunBuiltIn(const std::vector<std::string>& words, const PosixDisk& disk,
-               std::string* message) {
+int RunBuiltIn(const std::vector<std::string>& words,
+               const SolutionFolders& folders, std::string* message) {
   const std::string& verb = words[0];
   const size_t operands = words.size() - 1;
   int status = 1;
   if (EqualsIgnoringCase(verb, "del") && operands == 1) {
     status = DeleteFile(words[1], message);
   } else if (EqualsIgnoringCase(verb, "copy") && operands == 2) {
-    status =
-        CopyFile(words[1], words[2], disk.InSolutionFolder(words[2]), message);
+    status = CopyFile(words[1], words[2], folders.InSolutionFolder(words[2]),
+                      message);
   } else if (EqualsIgnoringCase(verb, "move") && operands == 2) {
     status = MoveFile(words[1], words[2], message);
   }
@@ -121,7 +104,7 @@ std::string RunnablePath(const std::string& path) {
 
 Interpretation Interpret(const std::string& command,
                          const std::string& error_stream,
-                         const PosixDisk& disk) {
+                         const SolutionFolders& folders) {
   Interpretation what;
   what.words = SplitWords(command);
   if (what.words.empty()) return Done(0);
@@ -129,7 +112,7 @@ Interpretation Interpret(const std::string& command,
   if (EqualsIgnoringCase(verb, "del") || EqualsIgnoringCase(verb, "copy") ||
       EqualsIgnoringCase(verb, "move")) {
     std::string message;
-    const int status = RunBuiltIn(what.words, disk, &message);
+    const int status = RunBuiltIn(what.words, folders, &message);
     if (!message.empty()) ReportTo(error_stream, message);
     return Done(status);
   }
@@ -141,7 +124,6 @@ Interpretation Interpret(const std::string& command,
     if (std::optional<std::string> path = FindFile(what.words[i]))
       what.words[i] = *path;
   }
-  if (EqualsIgnoringCase(verb, "fpc")) NameFpcOutput(&what.words);
   // NAME.exe as written is tried straight away; only where it is not there
   // is it looked for by the other rules.
   const std::string exe = RunnablePath(PosixSeparators(verb + ".exe"));

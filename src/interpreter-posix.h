@@ -9,7 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "disk-posix.h"
+/// What the interpreter asks of the disk.
+class SolutionFolders {
+ public:
+  virtual ~SolutionFolders() = default;
+
+  /// Returns whether the name is that of a file in a folder a solution runs
+  /// in, where a copy answers to its name in lower and in upper case too.
+  virtual bool InSolutionFolder(const std::string& name) const = 0;
+};
 
 /// What a command text comes to.
 struct Interpretation {
@@ -24,7 +32,7 @@ struct Interpretation {
 /// with kStatusNotFound and a line that says so.
 Interpretation Interpret(const std::string& command,
                          const std::string& error_stream,
-                         const PosixDisk& disk);
+                         const SolutionFolders& folders);
 
 /// Returns, for a failed command that starts the program, "NAME is not on
 /// the PATH" where Interpret would find no such program, or "" where it

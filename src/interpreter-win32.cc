@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ascii.h"
-#include "texts.h"
+#include "command_texts.h"
 #include "unicode-win32.h"
 #include "words.h"
 #include "write-win32.h"

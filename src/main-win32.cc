@@ -1,12 +1,13 @@
 // answergen: fills the tests of a programming task with the answers of a
-// solution compiled by fpc. The wide entry point keeps every name the file
-// system holds intact.
+// solution. The wide entry point keeps every name the file system holds
+// intact.
 
 #include <string>
 #include <vector>
 
 #include "console-win32.h"
 #include "disk-win32.h"
+#include "lock-win32.h"
 #include "run.h"
 #include "subprocess-win32.h"
 #include "unicode-win32.h"
@@ -18,7 +19,9 @@ int wmain(int argc, wchar_t** argv) {
     args[0] = "-h";  // help, the Windows way
   Win32Console console;
   Win32Disk disk;
+  Win32Locks locks;
   Win32Processes processes;
   const std::unique_ptr<SubprocessSet> programs = NewSubprocessSet(processes);
-  return RunCommandLine(args, *programs, disk, console);
+  return RunCommandLine(args,
+                        {System::kWindows, *programs, disk, locks, console});
 }

@@ -20,10 +20,6 @@ class NameRules {
 
   /// Returns the unit NameLength counts, in the plural ("bytes").
   virtual const char* LengthUnit() const = 0;
-
-  /// Returns the character that separates the parts of a path as users of
-  /// this system write them: '/' or '\\'.
-  virtual char Separator() const = 0;
 };
 
 /// The longest name of one folder entry that the file systems take.

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "command_texts.h"
 #include "hash.h"
-#include "texts.h"
+#include "run_files.h"
+#include "test_number.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "args.h"
 #include "disk.h"
+#include "job.h"
 
 /// The digests of one stored answer.
 struct StoredAnswer {

@@ -1,5 +1,5 @@
-// What a run says of its tests at its end, or after a stop, and where the
-// task's folders are named otherwise than test folders are.
+// What a run says of its tests at its end, or after a stop, and of a task's
+// folders that are named otherwise than test folders are.
 #ifndef ANSWERGEN_REPORT_H_
 #define ANSWERGEN_REPORT_H_
 
@@ -7,41 +7,26 @@
 #include <string>
 #include <vector>
 
-#include "args.h"
-#include "console.h"
+#include "job.h"
 #include "names.h"
+#include "system.h"
 
 /// Returns the line that counts the range's tests without an answer and
 /// names the first ten: those that ran and got none (`failed`, in test
 /// order), then those without a test folder, from `first_without_folder`
 /// on; `count` is how many there are in all.
-std::string UnansweredLine(const Job& job,
-                           const std::vector<std::int64_t>& failed,
-                           std::int64_t first_without_folder,
-                           std::int64_t count);
+std::string UnansweredReport(const Job& job,
+                             const std::vector<std::int64_t>& failed,
+                             std::int64_t first_without_folder,
+                             std::int64_t count);
 
-/// Returns the line of a run in which every test got its answer, and the
-/// seconds it took.
-std::string AnsweredLine(const Job& job, double seconds);
-
-/// Returns the line of a run with --changed in which every test run got its
-/// answer: how many were up to date, how many answered, and the seconds it
-/// took.
-std::string UpToDateLine(const Job& job, std::int64_t up_to_date,
-                         double seconds);
-
-/// Returns the line that ends a check on standard output: how many of the
-/// range's tests agree with their stored answers.
-std::string CheckSummary(const Job& job, std::int64_t agree);
-
-/// Returns what a stop says: the tests that got their answers (`answered`,
-/// in test order; checked, the tests that ended), as ranges, and the command
-/// that goes on from the first test without one, each word as the console's
+/// Returns what a stop says: the tests that got their answers (`done`, in
+/// test order; checked, the tests that ended), as ranges, and the command
+/// that goes on from the first test without one, each word as the system's
 /// shell takes it back; or, where a word holds a control character, which a
 /// terminal could show as another command, where to go on from.
-std::string StopReport(const Job& job,
-                       const std::vector<std::int64_t>& answered,
-                       const Console& console);
+std::string StopReport(const Job& job, const std::vector<std::int64_t>& done,
+                       System system);
 
 /// Returns, for the folders of a task that has no test folder in the range,
 /// a note that names those whose names hold a number but no test folder's

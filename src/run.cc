@@ -1,13 +1,17 @@
 #include "run.h"
 
 #include <algorithm>
-#include <map>
 
+#include "args.h"
 #include "changed.h"
+#include "command_texts.h"
+#include "help.h"
+#include "messages.h"
 #include "report.h"
+#include "run_files.h"
 #include "schedule.h"
 #include "status_line.h"
-#include "texts.h"
+#include "test_number.h"
 #include "times.h"
 #include "transcript.h"
 #include "words.h"
@@ -19,14 +23,16 @@ constexpr double kLockRetry = 0.25;
 
 class Run {
  public:
-  Run(const Job& job, SubprocessSet& programs, Disk& disk, Console& console)
+  Run(const Job& job, const Platform& platform)
       : job_(job),
-        programs_(programs),
-        disk_(disk),
-        console_(console),
-        status_(console),
-        transcript_(status_, disk),
-        changed_(job, programs, disk, console) {}
+        system_(platform.system),
+        programs_(platform.programs),
+        disk_(platform.disk),
+        locks_(platform.locks),
+        console_(platform.console),
+        status_(console_),
+        transcript_(status_, disk_),
+        changed_(job, programs_, disk_, console_) {}
 
   ExitStatus Go() {
     started_ = programs_.Now();
@@ -54,23 +60,17 @@ class Run {
       RunTests();
       if (!Stopped()) ReportTestsWithoutFolder();
     }
-    if (job_.changed && !changed_.Keep(answered_, failed_, digests_))
-      record_lost_ = true;
+    if (job_.changed && !changed_.Keep(results_)) record_lost_ = true;
     CleanUp();
     if (Stopped()) return EndStopped();
-    if (job_.times) console_.WriteError(TimesTable(times_));
+    if (job_.times) console_.WriteError(TimesTable(results_));
     Summarize(compiled);
     console_.Write(kClosingMessage);
     const bool intact = console_.OutputIntact() && !transcript_.Lost();
     if (!console_.OutputIntact())
-      console_.WriteError(
-          "\nanswergen: standard output could not be written; the transcript "
-          "is incomplete\n");
+      console_.WriteError(kOutputLostLine);
     else if (transcript_.Lost())
-      console_.WriteError(
-          "\nanswergen: a test's part of the transcript could "
-          "not be kept in " +
-          RunFolder(job_) + "; the transcript is incomplete\n");
+      console_.WriteError(TranscriptLostLine(RunFolder(job_)));
     // A stop during the wait ends it as a key does: the run is over.
     console_.WaitForKey();
     return compiled && Failed() == 0 && intact && !left_behind_ && !record_lost_
@@ -87,13 +87,12 @@ class Run {
   // tests done are those that got their answers (up to date ones too), or,
   // checked, every test that ended.
   ExitStatus EndStopped() {
-    std::vector<std::int64_t> done = answered_;
-    done.insert(done.end(), up_to_date_.begin(), up_to_date_.end());
-    if (job_.check) done.insert(done.end(), failed_.begin(), failed_.end());
+    std::vector<std::int64_t> done = up_to_date_;
+    for (const TestResult& result : results_)
+      if (job_.check || result.verdict == Verdict::kOk)
+        done.push_back(result.test);
     std::sort(done.begin(), done.end());
-    console_.WriteError(
-        "\nanswergen: stopped; the working files are removed\n" +
-        StopReport(job_, done, console_));
+    console_.WriteError(kStoppedLine + StopReport(job_, done, system_));
     switch (programs_.StopRequested()) {
       case StopRequest::kHangUp:
         return kExitHangUp;
@@ -115,9 +114,7 @@ class Run {
     return kExitFailure;
   }
 
-  void Refuse(const std::string& why) {
-    console_.WriteError("answergen: " + why + "; no test was touched\n");
-  }
+  void Refuse(const std::string& why) { console_.WriteError(Refusal(why)); }
 
   // Another run of the same task here would share its working files, and
   // another run of the same program its program: it is waited for, and a
@@ -128,14 +125,13 @@ class Run {
     if (!disk_.SameName(job_.program, job_.problem))
       names.push_back(job_.program);
     std::string why;
-    LockResult result = disk_.TryLock(names, &why);
+    LockResult result = locks_.TryLock(names, &why);
     if (result == LockResult::kBusy)
-      console_.WriteError("answergen: another run of " + why +
-                          " works in this folder; waiting for it to end\n");
+      console_.WriteError(WaitingForLockLine(why));
     while (result == LockResult::kBusy) {
       programs_.DoWork(kLockRetry);
       if (Stopped()) return false;
-      result = disk_.TryLock(names, &why);
+      result = locks_.TryLock(names, &why);
     }
     if (result == LockResult::kTaken) return true;
     Refuse(why);
@@ -151,9 +147,9 @@ class Run {
         disk_.Folders(job_.problem);
     if (!folders) {
       // A path too long to look in is no missing task folder.
-      const std::string why = disk_.PathProblem({InputFile(job_, job_.first)});
-      Refuse(why.empty() ? "there is no task folder " + job_.problem + " here"
-                         : why);
+      const PathLength input = disk_.MeasurePath(InputFile(job_, job_.first));
+      Refuse(input.length > input.most ? PathTooLong(system_, input)
+                                       : NoTaskFolder(job_.problem));
       return false;
     }
     for (const std::string& folder : *folders) {
@@ -165,9 +161,8 @@ class Run {
     with_folder_.erase(std::unique(with_folder_.begin(), with_folder_.end()),
                        with_folder_.end());
     if (with_folder_.empty()) {
-      Refuse(job_.problem + " has no test folder from " +
-             TestFolder(job_.first) + " to " + TestFolder(job_.last) +
-             MisnamedFolders(*folders, disk_));
+      Refuse(NoTestFolderInRange(job_.problem, job_.first, job_.last,
+                                 MisnamedFolders(*folders, disk_)));
       return false;
     }
     last_ = with_folder_.back();
@@ -182,7 +177,7 @@ class Run {
     if (job_.changed)
       paths.insert(paths.end(),
                    {RecordFile(job_) + ".new", SetAsideRecordFile(job_),
-                    InFolder(RunFolder(job_), "version.out")});
+                    VersionOutputFile(RunFolder(job_))});
     for (const std::int64_t test : {job_.first, last_}) {
       paths.push_back(InputFile(job_, test));
       paths.push_back(AnswerFile(job_, test));
@@ -195,9 +190,13 @@ class Run {
       for (const std::int64_t test : {job_.first, last_})
         paths.push_back(InFolder(RunFolder(job_), TestFolder(test)) + ".err");
     }
-    const std::string why = disk_.PathProblem(paths);
-    if (why.empty()) return true;
-    Refuse(why);
+    PathLength longest;
+    for (const std::string& path : paths) {
+      const PathLength measured = disk_.MeasurePath(path);
+      if (measured.length > longest.length) longest = measured;
+    }
+    if (longest.length <= longest.most) return true;
+    Refuse(PathTooLong(system_, longest));
     return false;
   }
 
@@ -210,19 +209,18 @@ class Run {
   // from before goes, so that only this compile's program can answer.
   bool ClearWorkingFolder() {
     std::vector<std::string> names;
-    for (const MadeFile& made : CompiledFiles(job_)) names.push_back(made.name);
-    names.push_back(WorkingInputFile(job_));
-    names.push_back(OutputFile(job_));
+    for (const RunFile& file : RunFiles(job_))
+      if (file.working) names.push_back(file.name);
     for (const std::string& name : names) {
-      const std::string why = disk_.Obstacle(name);
-      if (!why.empty()) {
-        Refuse(why);
+      const Obstacle obstacle = disk_.FindObstacle(name);
+      if (obstacle.kind != Obstacle::kNone) {
+        Refuse(ObstacleToWorkingFile(name, obstacle));
         return false;
       }
     }
     for (const std::string& name : names) {
       if (!disk_.Remove(name)) {
-        Refuse(name + " in the working folder cannot be removed");
+        Refuse(WorkingFileNotRemovable(name));
         return false;
       }
     }
@@ -238,10 +236,9 @@ class Run {
     if (count == 1) {
       slots_.push_back({"", true});
       // What a killed run at once left goes too.
-      const std::string left = disk_.RemoveFolder(run_folder);
-      if (left.empty()) return true;
-      Refuse(run_folder + " left by an earlier run cannot be removed (" + left +
-             ")");
+      std::string left;
+      if (disk_.RemoveFolder(run_folder, &left)) return true;
+      Refuse(EarlierRunFolderStays(run_folder, left));
       return false;
     }
     parallel_ = true;
@@ -252,9 +249,9 @@ class Run {
       made = disk_.MakeFolder(slots_.back().folder);
     }
     if (made) return true;
-    disk_.RemoveFolder(run_folder);
-    Refuse("the folder " + run_folder +
-           " for the tests' private folders cannot be made");
+    std::string left;
+    disk_.RemoveFolder(run_folder, &left);
+    Refuse(RunFolderNotMade(run_folder));
     return false;
   }
 
@@ -264,7 +261,7 @@ class Run {
   bool Compile() {
     if (job_.language == Language::kPython) return CheckScript();
     Command compile;
-    compile.text = CompileCommand(job_);
+    compile.text = CompileCommand(job_, system_);
     compile.console = ConsoleUse::kShared;
     if (job_.changed) changed_.Compiling();
     const Outcome outcome = RunToEnd(programs_, compile);
@@ -272,15 +269,14 @@ class Run {
     if (Stopped()) return false;
     std::string failure;
     if (outcome.status != 0)
-      failure =
-          "the compile failed (status " + StatusText(outcome.status) + ")";
+      failure = CompileFailed(outcome.status);
     else if (!disk_.FileExists(ProgramFile(job_)))
-      failure = "the compile made no " + ProgramFile(job_);
+      failure = CompileMadeNo(ProgramFile(job_));
     else
       return true;
     const std::string hint = programs_.Hint(SplitWords(compile.text)[0]);
     if (!hint.empty()) failure += "; " + hint;
-    console_.WriteError("answergen: " + failure + "; no test was touched\n");
+    Refuse(failure);
     return false;
   }
 
@@ -293,14 +289,9 @@ class Run {
     const Outcome outcome = RunToEnd(programs_, check);
     if (Stopped()) return false;
     if (outcome.status == 0) return true;
-    console_.WriteError("answergen: " +
-                        std::string(outcome.status == kStatusNotFound
-                                        ? "no Python interpreter is on the PATH"
-                                        : "the syntax check of " + job_.source +
-                                              " failed (status " +
-                                              StatusText(outcome.status) +
-                                              ")") +
-                        "; no test was touched\n");
+    Refuse(outcome.status == kStatusNotFound
+               ? kNoPython
+               : SyntaxCheckFailed(job_.source, outcome.status));
     return false;
   }
 
@@ -310,14 +301,12 @@ class Run {
   void FindUpToDate() {
     const std::string folder = RunFolder(job_);
     if (!parallel_ && !disk_.MakeFolder(folder)) {
-      console_.WriteError("answergen: " + folder +
-                          " cannot be made for the compiler's version, so "
-                          "what makes the answers is not known: every test "
-                          "runs, and the record is left as it is\n");
+      console_.WriteError(VersionFolderNotMadeLine(folder));
       return;
     }
     up_to_date_ = changed_.FindUpToDate(with_folder_, folder);
-    if (!parallel_) disk_.RemoveFolder(folder);
+    std::string left;
+    if (!parallel_) disk_.RemoveFolder(folder, &left);
   }
 
   // An empty range compiles, as without --changed.
@@ -328,89 +317,81 @@ class Run {
   }
 
   void RunTests() {
-    Schedule schedule({job_, programs_, disk_, transcript_,
-                       console_.InputIsTerminal(), status_},
-                      slots_);
-    schedule.Run(job_.first, last_, up_to_date_);
-    failed_ = schedule.failed();
-    std::sort(failed_.begin(), failed_.end());
-    answered_ = schedule.answered();
-    digests_ = schedule.digests();
-    std::sort(answered_.begin(), answered_.end());
-    times_ = schedule.times();
+    Schedule schedule(
+        {job_, programs_, disk_, transcript_, console_.InputIsTerminal()},
+        status_, slots_);
+    results_ = schedule.Run(job_.first, last_, up_to_date_);
   }
 
   // The tests after the last test folder of the range get no answer, and
   // one line names them all: a check's among its lines.
   void ReportTestsWithoutFolder() {
     if (last_ >= job_.last) return;
-    const std::int64_t missing = job_.last - last_;
-    without_folder_ = missing;
-    if (job_.check) {
-      console_.Write(TestFolder(last_ + 1) +
-                     (missing == 1 ? "" : " to " + TestFolder(job_.last)) +
-                     ": no test folder\n");
-      return;
-    }
-    console_.WriteError(
-        "answergen: " + TestFolder(last_ + 1) +
-        (missing == 1 ? " has" : " to " + TestFolder(job_.last) + " have") +
-        " no test folder\n");
+    without_folder_ = job_.last - last_;
+    if (job_.check)
+      console_.Write(NoTestFolderCheckLine(last_ + 1, job_.last));
+    else
+      console_.WriteError(NoTestFolderLine(last_ + 1, job_.last));
   }
 
   // The lines at the end of a run that was not stopped. A check's count of
   // the tests that agree goes to standard output, as its lines do.
   void Summarize(bool compiled) {
+    const std::int64_t range = job_.last - job_.first + 1;
     if (job_.check) {
-      if (compiled)
-        console_.Write(
-            CheckSummary(job_, static_cast<std::int64_t>(answered_.size())));
+      if (compiled) console_.Write(CheckSummary(Agreed(), range));
       return;
     }
-    if (Failed() > 0)
-      console_.WriteError(UnansweredLine(job_, failed_, last_ + 1, Failed()));
+    if (Failed() > 0) {
+      std::vector<std::int64_t> failed;
+      for (const TestResult& result : results_)
+        if (result.verdict != Verdict::kOk) failed.push_back(result.test);
+      console_.WriteError(UnansweredReport(job_, failed, last_ + 1, Failed()));
+    }
     if (compiled && Failed() == 0 && job_.last >= job_.first &&
         console_.ErrorIsTerminal())
       console_.WriteError(
           job_.changed
-              ? UpToDateLine(job_,
-                             static_cast<std::int64_t>(up_to_date_.size()),
-                             programs_.Now() - started_)
-              : AnsweredLine(job_, programs_.Now() - started_));
+              ? UpToDateLine(static_cast<std::int64_t>(up_to_date_.size()),
+                             range, programs_.Now() - started_)
+              : AnsweredLine(range, programs_.Now() - started_));
   }
 
+  // The tests that got their answers (checked: agree).
+  std::int64_t Agreed() const {
+    return std::count_if(results_.begin(), results_.end(),
+                         [](const TestResult& result) {
+                           return result.verdict == Verdict::kOk;
+                         });
+  }
+
+  // The tests of the range that got no answer, those without a test folder
+  // among them.
   std::int64_t Failed() const {
-    return static_cast<std::int64_t>(failed_.size()) + without_folder_;
+    return static_cast<std::int64_t>(results_.size()) - Agreed() +
+           without_folder_;
   }
 
   // The clean-up runs after a stop too: nothing new starts but it. What
   // the commands leave (a read-only file, or a folder a solution made at a
-  // working file's name) is removed here.
+  // working file's name) is removed here. With private folders the working
+  // folder had no input to remove; what a solution wrote at its working
+  // names from there goes all the same.
   void CleanUp() {
-    std::vector<std::string> names;
-    for (const MadeFile& made : CompiledFiles(job_)) {
-      Remove(made.remove, made.name);
-      names.push_back(made.name);
+    const std::vector<RunFile> files = RunFiles(job_);
+    const std::string input = WorkingInputFile(job_);
+    for (const RunFile& file : files)
+      if (file.working && !file.removal.empty() &&
+          !(parallel_ && file.name == input))
+        Remove(file.removal, file.name);
+    std::string left;
+    if (parallel_ && !disk_.RemoveFolder(RunFolder(job_), &left)) {
+      console_.WriteError(FolderNotRemovedLine(RunFolder(job_), left));
+      left_behind_ = true;
     }
-    // With private folders the working folder had no input to remove;
-    // what a solution wrote at its working names from there goes all the
-    // same.
-    if (parallel_) {
-      const std::string left = disk_.RemoveFolder(RunFolder(job_));
-      if (!left.empty()) {
-        console_.WriteError("answergen: " + RunFolder(job_) +
-                            " could not be removed: " + left + "\n");
-        left_behind_ = true;
-      }
-    } else {
-      Remove(RemoveInputCommand(job_), WorkingInputFile(job_));
-    }
-    names.push_back(WorkingInputFile(job_));
-    names.push_back(OutputFile(job_));
-    for (const std::string& name : names) {
-      if (disk_.Remove(name)) continue;
-      console_.WriteError("answergen: the working file " + name +
-                          " could not be removed\n");
+    for (const RunFile& file : files) {
+      if (!file.working || disk_.Remove(file.name)) continue;
+      console_.WriteError(WorkingFileNotRemovedLine(file.name));
       left_behind_ = true;
     }
   }
@@ -425,8 +406,10 @@ class Run {
   }
 
   const Job& job_;
+  const System system_;
   SubprocessSet& programs_;
   Disk& disk_;
+  Locks& locks_;
   Console& console_;
   StatusLine status_;  // the console, as the tests' transcript writes to it
   Transcript transcript_;
@@ -434,28 +417,25 @@ class Run {
   std::int64_t last_ = 0;  // the last test that has a test folder
   std::vector<std::int64_t> with_folder_;  // the range's tests that have one
   std::vector<std::int64_t> up_to_date_;   // those not run, with --changed
-  bool record_lost_ = false;          // whether --changed's record was not kept
-  std::vector<std::int64_t> failed_;  // the tests run that got no answer
-  std::vector<std::int64_t> answered_;  // those that got their answers
-  std::map<std::int64_t, AnswerDigests> digests_;  // theirs, with --changed
+  std::vector<TestResult> results_;        // of those that ran, in test order
+  bool record_lost_ = false;         // whether --changed's record was not kept
   double started_ = 0;               // when the run began, on its clock
   std::int64_t without_folder_ = 0;  // the tests after the last folder
   bool parallel_ = false;            // whether tests run in private folders
   bool left_behind_ = false;         // whether a working file or folder is left
   std::vector<Slot> slots_;
-  std::vector<TestTime> times_;
 };
 
 }  // namespace
 
-ExitStatus RunJob(const Job& job, SubprocessSet& programs, Disk& disk,
-                  Console& console) {
-  return Run(job, programs, disk, console).Go();
+ExitStatus RunJob(const Job& job, const Platform& platform) {
+  return Run(job, platform).Go();
 }
 
 ExitStatus RunCommandLine(const std::vector<std::string>& args,
-                          SubprocessSet& programs, Disk& disk,
-                          Console& console) {
+                          const Platform& platform) {
+  Disk& disk = platform.disk;
+  Console& console = platform.console;
   CommandLine line = ParseCommandLine(args, disk);
   if (line.request == Request::kRun) {
     // A source found only ignoring case names the problem, and so every
@@ -468,7 +448,7 @@ ExitStatus RunCommandLine(const std::vector<std::string>& args,
   }
   switch (line.request) {
     case Request::kHelp:
-      console.Write(HelpText(disk.Separator()));
+      console.Write(HelpText(platform.system));
       return console.OutputIntact() ? kExitSuccess : kExitFailure;
     case Request::kVersion:
       console.Write(VersionText());
@@ -481,5 +461,5 @@ ExitStatus RunCommandLine(const std::vector<std::string>& args,
     case Request::kRun:
       break;
   }
-  return RunJob(line.job, programs, disk, console);
+  return RunJob(line.job, platform);
 }

@@ -1,22 +1,25 @@
 #include "schedule.h"
 
-#include "texts.h"
+#include <algorithm>
 
-Schedule::Schedule(const Workspace& workspace, std::vector<Slot>& slots)
-    : workspace_(workspace), slots_(slots) {
+#include "messages.h"
+
+Schedule::Schedule(const Workspace& workspace, StatusLine& status,
+                   std::vector<Slot>& slots)
+    : workspace_(workspace), status_(status), slots_(slots) {
   for (std::size_t k = slots.size(); k-- > 0;) free_.push_back(k);
 }
 
 // Tests at once keep their solutions off the terminal, which the status
 // line then has to itself between the transcript's writes; it is looked at
 // again at least once a second, for the time of the oldest test.
-void Schedule::Run(std::int64_t first, std::int64_t last,
-                   const std::vector<std::int64_t>& skipped) {
+std::vector<TestResult> Schedule::Run(
+    std::int64_t first, std::int64_t last,
+    const std::vector<std::int64_t>& skipped) {
   first_ = next_ = first;
   last_ = last;
   skipped_ = skipped;
-  StatusLine& status = workspace_.status;
-  const bool ticking = status.Enable(slots_.size() > 1);
+  const bool ticking = status_.Enable(slots_.size() > 1);
   constexpr double kTick = 1;
   for (;;) {
     StartTests();
@@ -26,23 +29,21 @@ void Schedule::Run(std::int64_t first, std::int64_t last,
     if (ticking) ShowStatus();
     if (!took) workspace_.programs.DoWork(ticking ? kTick : kNever);
   }
-  status.Clear();
-  status.Enable(false);
+  status_.Clear();
+  status_.Enable(false);
+  std::sort(
+      results_.begin(), results_.end(),
+      [](const TestResult& a, const TestResult& b) { return a.test < b.test; });
+  return std::move(results_);
 }
 
 void Schedule::ShowStatus() {
-  const std::size_t ended = failed_.size() + answered_.size();
-  std::string text =
-      "[" + std::to_string(ended) + "/" +
-      std::to_string(last_ - first_ + 1 -
-                     static_cast<std::int64_t>(skipped_.size())) +
-      "] " + std::to_string(awaited_.size()) + " running";
-  if (!tests_.empty() && !tests_.front().done) {
-    const double seconds = workspace_.programs.Now() - tests_.front().started;
-    text += "; waiting for " + TestFolder(tests_.front().test.block().test) +
-            " (" + std::to_string(static_cast<std::int64_t>(seconds)) + " s)";
-  }
-  workspace_.status.Show(text);
+  const bool waiting = !tests_.empty() && !tests_.front().done;
+  status_.Show(StatusLineText(
+      static_cast<std::int64_t>(results_.size()),
+      last_ - first_ + 1 - static_cast<std::int64_t>(skipped_.size()),
+      awaited_.size(), waiting ? tests_.front().test.result().test : 0,
+      waiting ? workspace_.programs.Now() - tests_.front().started : -1));
 }
 
 bool Schedule::Stopped() const {
@@ -98,10 +99,7 @@ void Schedule::Await(Entry& entry, std::optional<int> program) {
   }
   entry.done = true;
   free_.push_back(entry.slot);
-  const std::int64_t test = entry.test.block().test;
-  (entry.test.block().failed ? failed_ : answered_).push_back(test);
-  if (!entry.test.block().failed && workspace_.job.changed)
-    digests_[test] = entry.test.digests();
+  results_.push_back(entry.test.result());
 }
 
 // While the held blocks take too much of their disk, what a later test's
@@ -109,7 +107,7 @@ void Schedule::Await(Entry& entry, std::optional<int> program) {
 // stopped, until its block is live or the held ones are out.
 void Schedule::Relay(Entry& entry, const Chunk& chunk) {
   entry.test.Relay(chunk);
-  if (!entry.test.block().live && held_.count(chunk.id) == 0 &&
+  if (!entry.test.live() && held_.count(chunk.id) == 0 &&
       workspace_.transcript.Full()) {
     held_.insert(chunk.id);
     workspace_.programs.Hold(chunk.id, true);
@@ -121,7 +119,7 @@ void Schedule::ReleaseHeld() {
   const bool full = workspace_.transcript.Full();
   for (auto id = held_.begin(); id != held_.end();) {
     const auto found = awaited_.find(*id);
-    if (full && found != awaited_.end() && !found->second->test.block().live) {
+    if (full && found != awaited_.end() && !found->second->test.live()) {
       ++id;
       continue;
     }
@@ -133,9 +131,7 @@ void Schedule::ReleaseHeld() {
 // The oldest block not out is live: it goes out as it is written.
 void Schedule::PutOutDoneBlocks() {
   while (!tests_.empty() && tests_.front().done) {
-    Test& test = tests_.front().test;
-    test.PutOut();
-    times_.push_back({test.block().test, test.solution(), test.verdict()});
+    tests_.front().test.PutOut();
     tests_.pop_front();
   }
   if (!tests_.empty()) tests_.front().test.MakeLive();

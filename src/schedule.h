@@ -10,35 +10,24 @@
 #include <set>
 #include <vector>
 
+#include "status_line.h"
 #include "test.h"
-#include "times.h"
+#include "test_result.h"
 
 class Schedule {
  public:
-  /// The slots stay where they are while the schedule lives.
-  Schedule(const Workspace& workspace, std::vector<Slot>& slots);
+  /// The slots stay where they are while the schedule lives. A run of
+  /// tests at once tells how it goes on the status line.
+  Schedule(const Workspace& workspace, StatusLine& status,
+           std::vector<Slot>& slots);
 
   /// Runs the tests from first to last but those to skip (in test order),
   /// each in a free slot, and puts out their blocks in test order. Returns
   /// when every block is out, or, after a stop, once every program has
-  /// ended; no test starts after a stop.
-  void Run(std::int64_t first, std::int64_t last,
-           const std::vector<std::int64_t>& skipped = {});
-
-  /// Returns the tests that got no answer, in the order they ended.
-  const std::vector<std::int64_t>& failed() const { return failed_; }
-
-  /// Returns the tests that got their answers, in the order they ended.
-  const std::vector<std::int64_t>& answered() const { return answered_; }
-
-  /// Returns the digests of the answers stored, by test, with --changed.
-  const std::map<std::int64_t, AnswerDigests>& digests() const {
-    return digests_;
-  }
-
-  /// Returns the tests whose solutions ran to an end, in test order, with
-  /// their times.
-  const std::vector<TestTime>& times() const { return times_; }
+  /// ended (no test starts after a stop), with the results of the tests
+  /// that ended, in test order.
+  std::vector<TestResult> Run(std::int64_t first, std::int64_t last,
+                              const std::vector<std::int64_t>& skipped = {});
 
  private:
   // A test from its start until its block is out.
@@ -69,6 +58,7 @@ class Schedule {
   void ReleaseHeld();
 
   Workspace workspace_;
+  StatusLine& status_;
   std::vector<Slot>& slots_;
   std::vector<std::size_t> free_;  // the slots no test runs in, next last
   std::int64_t first_ = 0;
@@ -77,12 +67,9 @@ class Schedule {
   std::vector<std::int64_t> skipped_;
   std::size_t next_skipped_ = 0;  // the first of them not passed yet
   std::deque<Entry> tests_;  // in test order, from the oldest block not out
-  std::map<int, Entry*> awaited_;  // by the program each waits for
-  std::set<int> held_;             // solutions whose output is not taken
-  std::vector<std::int64_t> failed_;
-  std::vector<std::int64_t> answered_;
-  std::map<std::int64_t, AnswerDigests> digests_;
-  std::vector<TestTime> times_;
+  std::map<int, Entry*> awaited_;    // by the program each waits for
+  std::set<int> held_;               // solutions whose output is not taken
+  std::vector<TestResult> results_;  // of those that ended, as they did
 };
 
 #endif  // ANSWERGEN_SCHEDULE_H_

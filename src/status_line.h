@@ -35,9 +35,6 @@ class StatusLine : public Console {
   bool ErrorIsTerminal() const override { return console_.ErrorIsTerminal(); }
   int ErrorWidth() const override { return console_.ErrorWidth(); }
   bool InputIsTerminal() const override { return console_.InputIsTerminal(); }
-  std::string ShellWord(const std::string& word) const override {
-    return console_.ShellWord(word);
-  }
   void WaitForKey() override;
 
  private:

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "disk-posix.h"
 #include "interpreter-posix.h"
 #include "names-posix.h"
 #include "spawn-posix.h"
@@ -45,8 +46,9 @@ std::string Describe(int signal) {
 
 }  // namespace
 
-PosixProcesses::PosixProcesses(const PosixDisk& disk, const PosixCalls& calls)
-    : disk_(disk),
+PosixProcesses::PosixProcesses(const SolutionFolders& folders,
+                               const PosixCalls& calls)
+    : folders_(folders),
       calls_(calls),
       signals_(calls_),
       null_(open("/dev/null", O_RDONLY | O_CLOEXEC)),
@@ -90,7 +92,8 @@ std::string PosixProcesses::MemoryLimitProblem(std::int64_t mib) const {
 }
 
 std::optional<int> PosixProcesses::Start(int id, const Command& command) {
-  Interpretation what = Interpret(command.text, command.streams.error, disk_);
+  Interpretation what =
+      Interpret(command.text, command.streams.error, folders_);
   if (what.status) return what.status;
   const std::string name = what.words[0];
   const int error = Launch(id, what.file, std::move(what.words), "",

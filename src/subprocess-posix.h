@@ -11,7 +11,7 @@
 #include <string>
 
 #include "calls-posix.h"
-#include "disk-posix.h"
+#include "interpreter-posix.h"
 #include "signals-posix.h"
 #include "subprocess.h"
 #include "tree-posix.h"
@@ -21,8 +21,8 @@ class PosixProcesses : public Processes {
   /// For as long as it lives the run's signals are taken as RunSignals
   /// says, and the process is the subreaper of everything it starts, so
   /// that nothing a program leaves running outlives it. Command texts are
-  /// carried out with the disk's names.
-  explicit PosixProcesses(const PosixDisk& disk,
+  /// carried out as Interpret says, in the folders given.
+  explicit PosixProcesses(const SolutionFolders& folders,
                           const PosixCalls& calls = PosixCalls());
   ~PosixProcesses() override;
 
@@ -94,7 +94,7 @@ class PosixProcesses : public Processes {
   // change its mode.
   bool OwnsTerminal() const;
 
-  const PosixDisk& disk_;
+  const SolutionFolders& folders_;
   PosixCalls calls_;
   RunSignals signals_;
   std::string unfit_;

@@ -1,58 +1,21 @@
 #include "test.h"
 
-#include <memory>
-
-#include "compare.h"
+#include "command_texts.h"
 #include "hash.h"
-#include "texts.h"
-
-namespace {
-
-// What stands at a name, as a line says it.
-std::string What(const Entry& entry) {
-  switch (entry.kind) {
-    case Entry::kFile:
-      return entry.names == 1 ? "a file"
-                              : "a file with " + std::to_string(entry.names) +
-                                    " names (a hard link)";
-    case Entry::kLink:
-      return "a link";
-    case Entry::kFolder:
-      return "a folder";
-    case Entry::kPipe:
-      return "a named pipe";
-    case Entry::kDevice:
-      return "a device";
-    case Entry::kNothing:
-    case Entry::kOther:
-      break;
-  }
-  return "something that is not a file";
-}
-
-// What a check's line says for each verdict but ok and a wrong answer, where
-// the line does not say it in its own words.
-std::string CheckPhrase(const std::string& verdict) {
-  if (verdict == kVerdictNoAnswer) return "no stored answer";
-  if (verdict == kVerdictNoOutput) return "no output";
-  if (verdict == kVerdictNoInput) return "no input";
-  return kVerdictNotChecked;
-}
-
-}  // namespace
+#include "messages.h"
+#include "run_files.h"
 
 // A folder at the answer's name is the user's: cmd's del would ask to
 // delete the files in it, and no answer can take its place.
 std::optional<int> Test::Begin() {
   if (job_.check) return FindStoredAnswer();
-  transcript_.Say(block_, TestHeading(block_.test) + kClearingMessage);
-  const std::string answer = AnswerFile(job_, block_.test);
+  transcript_.Say(block_, TestHeading(result_.test) + kClearingMessage);
+  const std::string answer = AnswerFile(job_, result_.test);
   if (disk_.Look(answer, false).kind == Entry::kFolder) {
     transcript_.Say(block_, kInputMessage);
-    return EndUnsolved(answer + " is a folder, which answergen leaves alone",
-                       kVerdictNotStored);
+    return EndUnsolved(Verdict::kNotStored, FolderAtAnswer(answer));
   }
-  return Run(ClearAnswerCommand(job_, block_.test), &Test::FetchInput);
+  return Run(ClearAnswerCommand(job_, result_.test), &Test::FetchInput);
 }
 
 std::optional<int> Test::Resume(const Outcome& ended) {
@@ -75,23 +38,20 @@ std::optional<int> Test::FetchInput(const Outcome&) {
     slot_.output_gone = true;
   const std::string input = InFolder(slot_.folder, WorkingInputFile(job_));
   if (!disk_.Remove(input))
-    return EndUnsolved("the old " + input + " could not be deleted",
-                       kVerdictNoInput);
+    return EndUnsolved(Verdict::kNoInput, OldFileNotDeleted(input));
   // Only a file is copied: not every interpreter's copy refuses a folder
   // (cmd's joins the files in it). What is missing the copy reports.
-  const std::string from = InputFile(job_, block_.test);
+  const std::string from = InputFile(job_, result_.test);
   if (!disk_.FileExists(from)) {
     const Entry entry = disk_.Look(from, true);
     if (entry.kind != Entry::kNothing)
-      return EndUnsolved(
-          "its input " + from + " is " + What(entry) + ", not a file",
-          kVerdictNoInput);
+      return EndUnsolved(Verdict::kNoInput, InputNotAFile(from, entry));
     // A check has no copy's word for it.
     if (job_.check)
-      return EndUnsolved("its input " + from + " is missing", kVerdictNoInput,
-                         CheckPhrase(kVerdictNoInput));
+      return EndUnsolved(Verdict::kNoInput, InputMissing(from),
+                         CheckPhrase(Verdict::kNoInput));
   }
-  return Run(FetchInputCommand(job_, block_.test, slot_.folder),
+  return Run(FetchInputCommand(job_, result_.test, slot_.folder),
              &Test::StartSolution);
 }
 
@@ -102,22 +62,21 @@ std::optional<int> Test::StartSolution(const Outcome& fetched) {
   // there; the working copy is the run's, writable whatever the input is.
   if (fetched.status != 0 ||
       !disk_.MakeWritable(InFolder(slot_.folder, WorkingInputFile(job_))))
-    return EndUnsolved(
-        "its input " + InputFile(job_, block_.test) + " could not be copied",
-        kVerdictNoInput);
+    return EndUnsolved(Verdict::kNoInput,
+                       InputNotCopied(InputFile(job_, result_.test)));
   if (!slot_.output_gone && !RemoveOutput())
-    return EndUnsolved("the old " + Output() + " could not be deleted",
-                       job_.check ? kVerdictNotChecked : kVerdictNotStored);
+    return EndUnsolved(job_.check ? Verdict::kNotChecked : Verdict::kNotStored,
+                       OldFileNotDeleted(Output()));
   slot_.output_gone = false;
   // The input as the solution reads it: a change of the test's input while
   // the run goes on is not taken for this one.
   if (job_.changed)
-    digests_.input =
+    result_.digests.input =
         HashFile(disk_, InFolder(slot_.folder, WorkingInputFile(job_)))
             .value_or("");
   // Its interpreter reads the script anew for each test.
   if (job_.changed && job_.language == Language::kPython)
-    digests_.script = HashFile(disk_, job_.source, true).value_or("");
+    result_.digests.script = HashFile(disk_, job_.source, true).value_or("");
   Solution solution;
   solution.name = job_.program;
   solution.folder = slot_.folder;
@@ -140,31 +99,28 @@ std::optional<int> Test::StartSolution(const Outcome& fetched) {
 
 // What the solution wrote for its test, and only that, becomes the answer.
 std::optional<int> Test::StoreAnswer(const Outcome& solved) {
-  solution_ = solved;
+  result_.solution = solved;
   if (!job_.check) transcript_.Say(block_, kOutputMessage);
   // Through a link in place of its folder the output would be another's.
   if (!disk_.KeepFolder(slot_.folder)) {
     slot_.output_gone = true;
-    Judge(job_.program + " put something else in place of " + slot_.folder +
-              ", its folder",
-          job_.check ? kVerdictNotChecked : kVerdictNotStored, "");
+    Judge(job_.check ? Verdict::kNotChecked : Verdict::kNotStored,
+          FolderReplaced(job_.program, slot_.folder), "");
     return std::nullopt;
   }
   if (solved.timed_out) {
-    const std::string ran = "ran past its limit of " + job_.time_limit_text +
-                            " s" + KeyboardNote(solved);
-    return EndUnanswered(job_.program + " " + ran, kVerdictTime, ran);
+    const std::string ran =
+        RanPastItsLimit(job_.time_limit_text) + KeyboardNote(solved);
+    return EndUnanswered(Verdict::kTime, job_.program + " " + ran, ran);
   }
   if (RanOutOfMemory(solved)) {
-    const std::string ran =
-        "ran out of its " + std::to_string(job_.memory_limit) + " MiB";
-    return EndUnanswered(job_.program + " " + ran, kVerdictMemory, ran);
+    const std::string ran = RanOutOfItsMemory(job_.memory_limit);
+    return EndUnanswered(Verdict::kMemory, job_.program + " " + ran, ran);
   }
   if (solved.status != 0) {
-    const std::string ended = "ended with status " + StatusText(solved.status) +
-                              UnderLimit() + DiskNote();
-    return EndUnanswered(job_.program + " " + ended,
-                         StatusVerdict(solved.status), ended);
+    const std::string ended = EndedWithStatus(solved.status) +
+                              UnderMemoryLimit(job_.memory_limit) + DiskNote();
+    return EndUnanswered(Verdict::kStatus, job_.program + " " + ended, ended);
   }
   // Only a file with no other name can be the answer: a link's target, or
   // another name's file, is not what the solution wrote for this test. Nor
@@ -172,31 +128,31 @@ std::optional<int> Test::StoreAnswer(const Outcome& solved) {
   // agree with it.
   const Entry output = disk_.Look(Output(), false);
   if (output.kind == Entry::kNothing)
-    return EndUnanswered(job_.program + " wrote no " + OutputFile(job_),
-                         kVerdictNoOutput, CheckPhrase(kVerdictNoOutput));
+    return EndUnanswered(Verdict::kNoOutput,
+                         WroteNoOutput(job_.program, OutputFile(job_)),
+                         CheckPhrase(Verdict::kNoOutput));
   if (output.kind != Entry::kFile || output.names != 1)
-    return EndUnanswered(job_.program + " left " + What(output) + " at " +
-                             OutputFile(job_) + ", not a file it wrote",
-                         kVerdictNoOutput);
+    return EndUnanswered(Verdict::kNoOutput,
+                         LeftNoFile(job_.program, output, OutputFile(job_)));
   if (job_.check) return CompareOutput();
   // What the solution wrote, as it is stored; an answer changed later is
   // found changed.
-  if (job_.changed) digests_.answer = HashFile(disk_, Output()).value_or("");
-  return Run(StoreAnswerCommand(job_, block_.test, slot_.folder),
+  if (job_.changed)
+    result_.digests.answer = HashFile(disk_, Output()).value_or("");
+  return Run(StoreAnswerCommand(job_, result_.test, slot_.folder),
              &Test::CheckAnswer);
 }
 
 // A check touches no file of the task: it runs the solution only where
 // there is a stored answer, a regular file, to compare its output with.
 std::optional<int> Test::FindStoredAnswer() {
-  const std::string answer = AnswerFile(job_, block_.test);
+  const std::string answer = AnswerFile(job_, result_.test);
   const Entry entry = disk_.Look(answer, false);
   if (entry.kind == Entry::kNothing)
-    return EndUnsolved(answer + " is missing", kVerdictNoAnswer,
-                       CheckPhrase(kVerdictNoAnswer));
+    return EndUnsolved(Verdict::kNoAnswer, IsMissing(answer),
+                       CheckPhrase(Verdict::kNoAnswer));
   if (entry.kind != Entry::kFile)
-    return EndUnsolved(answer + " is " + What(entry) + ", not a file",
-                       kVerdictNoAnswer);
+    return EndUnsolved(Verdict::kNoAnswer, NotAFile(answer, entry));
   return FetchInput(Outcome());
 }
 
@@ -229,19 +185,16 @@ constexpr std::uint64_t kComparedAtOnce = std::uint64_t{1} << 20;
 // Both files are closed before the comparison ends, so before the output
 // goes, as Windows wants.
 std::optional<int> Test::CompareOutput() {
-  const std::string answer_name = AnswerFile(job_, block_.test);
+  const std::string answer_name = AnswerFile(job_, result_.test);
   std::string why;
   answer_read_ = disk_.OpenFile(answer_name, false, &why);
   if (!answer_read_)
-    return EndUnanswered(
-        answer_name + (why.empty() ? " is missing" : " is " + why),
-        kVerdictNoAnswer, why.empty() ? CheckPhrase(kVerdictNoAnswer) : "");
+    return EndUnanswered(Verdict::kNoAnswer, NotOpened(answer_name, why),
+                         why.empty() ? CheckPhrase(Verdict::kNoAnswer) : "");
   output_read_ = disk_.OpenFile(Output(), false, &why);
   if (!output_read_) {
     answer_read_.reset();
-    return EndUnanswered(
-        Output() + " cannot be read" + (why.empty() ? "" : ": " + why),
-        kVerdictNoOutput);
+    return EndUnanswered(Verdict::kNoOutput, CannotBeRead(Output(), why));
   }
   if (answer_read_->Size() + output_read_->Size() <= kComparedAtOnce) {
     static const std::atomic<bool> kGoingOn{false};
@@ -264,34 +217,30 @@ int Test::CompareFiles(const std::atomic<bool>& stopped) {
 }
 
 std::optional<int> Test::JudgeComparison(const Outcome&) {
-  const std::string answer_name = AnswerFile(job_, block_.test);
+  const std::string answer_name = AnswerFile(job_, result_.test);
   switch (comparison_.result) {
     case Comparison::kAgree:
       RemoveOutput();
-      transcript_.Judge(block_, CheckLine(block_.test, kVerdictOk), true);
+      Judge(Verdict::kOk, "", VerdictWords(Verdict::kOk, 0));
       return std::nullopt;
     case Comparison::kDiffer:
-      return EndUnanswered(comparison_.difference, kVerdictWrong,
-                           "wrong answer: " + comparison_.difference);
+      return EndUnanswered(Verdict::kWrong, comparison_.difference,
+                           WrongAnswer(comparison_.difference));
     case Comparison::kAnswerUnreadable:
-      return EndUnanswered(answer_name + " could not be read to its end",
-                           kVerdictNoAnswer);
+      return EndUnanswered(Verdict::kNoAnswer, NotReadToItsEnd(answer_name));
     case Comparison::kOutputUnreadable:
       break;
   }
-  return EndUnanswered(Output() + " could not be read to its end",
-                       kVerdictNoOutput);
+  return EndUnanswered(Verdict::kNoOutput, NotReadToItsEnd(Output()));
 }
 
 // Not every interpreter's move tells by its status whether the answer got
 // there: it is looked for.
 std::optional<int> Test::CheckAnswer(const Outcome& moved) {
-  slot_.output_gone =
-      moved.status == 0 && disk_.FileExists(AnswerFile(job_, block_.test));
-  if (!slot_.output_gone) verdict_ = kVerdictNotStored;
+  const std::string answer = AnswerFile(job_, result_.test);
+  slot_.output_gone = moved.status == 0 && disk_.FileExists(answer);
   if (!slot_.output_gone)
-    transcript_.Fail(block_, Output() + " could not be moved to " +
-                                 AnswerFile(job_, block_.test));
+    Judge(Verdict::kNotStored, NotMoved(Output(), answer), "");
   return std::nullopt;
 }
 
@@ -313,34 +262,32 @@ void Test::MakeLive() {
     transcript_.MakeLive(block_);
 }
 
-std::optional<int> Test::EndUnsolved(const std::string& why,
-                                     const std::string& verdict,
+std::optional<int> Test::EndUnsolved(Verdict verdict, const std::string& why,
                                      const std::string& checked) {
-  Judge(why, verdict, checked);
+  Judge(verdict, why, checked);
   if (!job_.check) transcript_.Say(block_, kOutputMessage);
   return std::nullopt;
 }
 
-std::optional<int> Test::EndUnanswered(const std::string& why,
-                                       const std::string& verdict,
+std::optional<int> Test::EndUnanswered(Verdict verdict, const std::string& why,
                                        const std::string& checked) {
-  Judge(why, verdict, checked);
+  Judge(verdict, why, checked);
   RemoveOutput();
   return std::nullopt;
 }
 
-void Test::Judge(const std::string& why, const std::string& verdict,
+void Test::Judge(Verdict verdict, const std::string& why,
                  const std::string& checked) {
-  verdict_ = verdict;
+  result_.verdict = verdict;
+  result_.reason = why;
   if (!job_.check) {
-    transcript_.Fail(block_, why);
+    transcript_.Fail(block_, UnansweredTestLine(result_.test, why));
     return;
   }
   transcript_.Judge(
       block_,
-      CheckLine(block_.test,
-                checked.empty() ? CheckPhrase(verdict) + ": " + why : checked),
-      false);
+      CheckLine(result_.test,
+                checked.empty() ? CheckPhrase(verdict) + ": " + why : checked));
 }
 
 bool Test::RemoveOutput() {
@@ -358,12 +305,6 @@ bool Test::RanOutOfMemory(const Outcome& solved) const {
                                    solved.status == kPascalHeapOverflow));
 }
 
-std::string Test::UnderLimit() const {
-  if (job_.memory_limit == 0) return "";
-  return " under a memory limit of " + std::to_string(job_.memory_limit) +
-         " MiB";
-}
-
 // A solution that waited out its limit at the keyboard, with next to no
 // processor time, most likely reads it rather than its input file.
 std::string Test::KeyboardNote(const Outcome& solved) const {
@@ -373,9 +314,7 @@ std::string Test::KeyboardNote(const Outcome& solved) const {
   if (!keyboard_ || !slot_.folder.empty() ||
       solved.cpu >= kIdle * job_.time_limit)
     return "";
-  return "; it used next to no CPU, as one that reads the keyboard does: a "
-         "solution reads " +
-         WorkingInputFile(job_);
+  return ReadsTheKeyboardNote(WorkingInputFile(job_));
 }
 
 // A solution that fails on a full disk most likely failed of it.
@@ -383,10 +322,7 @@ std::string Test::DiskNote() {
   constexpr std::uint64_t kFull = 64 << 10;
   const std::string folder = slot_.folder.empty() ? "." : slot_.folder;
   if (disk_.FreeSpace(folder) >= kFull) return "";
-  return "; the disk of " +
-         (slot_.folder.empty() ? std::string("the working folder")
-                               : RunFolder(job_)) +
-         " is full";
+  return FullDiskNote(slot_.folder.empty() ? "" : RunFolder(job_));
 }
 
 std::string Test::Output() const {

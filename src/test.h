@@ -1,4 +1,5 @@
-// One test of a run, from its heading to its stored answer.
+// One test of a run, from its heading to its stored answer (or, checked, to
+// the line that says how its output compares), ending in its result.
 #ifndef ANSWERGEN_TEST_H_
 #define ANSWERGEN_TEST_H_
 
@@ -8,30 +9,20 @@
 #include <optional>
 #include <string>
 
-#include "args.h"
 #include "compare.h"
 #include "disk.h"
-#include "status_line.h"
+#include "job.h"
 #include "subprocess.h"
-#include "texts.h"
+#include "test_result.h"
 #include "transcript.h"
 
 /// A folder that tests' solutions run in, one after another, and whether its
-/// P.OUT is known to be gone. A solution is started only then, so that what
-/// is stored is what it wrote; it is looked at before the slot's first
+/// SUM.OUT is known to be gone. A solution is started only then, so that
+/// what is stored is what it wrote; it is looked at before the slot's first
 /// solution and after any test that did not get its answer stored.
 struct Slot {
   std::string folder;  // "" for the working folder
   bool output_gone = true;
-};
-
-/// The digests of a test's stored answer, where --changed keeps them: of the
-/// input as its solution read it, of the output it stored, and of a Python
-/// script as its interpreter read it.
-struct AnswerDigests {
-  std::string input;
-  std::string answer;
-  std::string script;
 };
 
 /// What the tests of a run work with.
@@ -40,8 +31,7 @@ struct Workspace {
   SubprocessSet& programs;
   Disk& disk;
   Transcript& transcript;
-  bool keyboard;       // whether a solution that shares the console has one
-  StatusLine& status;  // where a run of tests at once tells how it goes
+  bool keyboard;  // whether a solution that shares the console has one
 };
 
 /// A test's steps in their order. Each step that runs a program ends there,
@@ -55,7 +45,9 @@ class Test {
         transcript_(workspace.transcript),
         keyboard_(workspace.keyboard),
         slot_(slot),
-        block_(transcript_.Open(number)) {}
+        block_(transcript_.Open(number)) {
+    result_.test = number;
+  }
 
   /// Carries out the steps up to the first program. Returns that program's
   /// number, or nothing when the test is done.
@@ -75,18 +67,11 @@ class Test {
   /// Puts out what is left of its block.
   void PutOut() { transcript_.PutOut(block_); }
 
-  /// Returns the test's part of the transcript.
-  const Block& block() const { return block_; }
+  /// Returns whether its block goes out as it is written.
+  bool live() const { return block_.live; }
 
-  /// Returns how its solution's run went, where it ran to an end.
-  const std::optional<Outcome>& solution() const { return solution_; }
-
-  /// Returns how the test ended, in a word or two (kVerdictOk, ...).
-  const std::string& verdict() const { return verdict_; }
-
-  /// Returns the digests of what it stored, with --changed; "" for those
-  /// that could not be taken.
-  const AnswerDigests& digests() const { return digests_; }
+  /// Returns its result: once it is done, how it ended.
+  const TestResult& result() const { return result_; }
 
  private:
   using Step = std::optional<int> (Test::*)(const Outcome& ended);
@@ -107,30 +92,27 @@ class Test {
 
   // Adds the command to the programs; `next` goes on after it.
   std::optional<int> Run(const std::string& command, Step next);
-  // Ends a test whose solution was not started: says why, with how it
-  // ended in a word (the verdict), and in a check `checked`, the text of
-  // its line ("" for the verdict's phrase and why).
-  std::optional<int> EndUnsolved(const std::string& why,
-                                 const std::string& verdict,
+  // Ends a test whose solution was not started: says why, with its verdict,
+  // and in a check `checked`, the text of its line ("" for the verdict's
+  // phrase and why).
+  std::optional<int> EndUnsolved(Verdict verdict, const std::string& why,
                                  const std::string& checked = "");
   // Ends a test whose solution ran but whose output is not stored (in a
   // check: does not agree, or was not compared), saying so as above; the
   // output is removed.
-  std::optional<int> EndUnanswered(const std::string& why,
-                                   const std::string& verdict,
+  std::optional<int> EndUnanswered(Verdict verdict, const std::string& why,
                                    const std::string& checked = "");
-  // Says how a test that did not get its answer (or, checked, did not
-  // agree) ended: why, on standard error, in a run that makes answers; a
-  // check's line, `checked` or else the verdict's phrase and why.
-  void Judge(const std::string& why, const std::string& verdict,
+  // Gives the test its verdict and says why: on standard error, in a run
+  // that makes answers; a check's line, `checked` or else the verdict's
+  // phrase and why.
+  void Judge(Verdict verdict, const std::string& why,
              const std::string& checked);
-  // Deletes whatever stands at the slot's P.OUT. Returns whether it is gone.
+  // Deletes whatever stands at the slot's SUM.OUT. Returns whether it is
+  // gone.
   bool RemoveOutput();
   std::string Output() const;
   // Whether the solution failed of its memory limit, as far as is known.
   bool RanOutOfMemory(const Outcome& solved) const;
-  // Says that the solution ran under a memory limit, where it did.
-  std::string UnderLimit() const;
   // Says that the solution may have read the keyboard, where it may.
   std::string KeyboardNote(const Outcome& solved) const;
   // Says that the solution's disk is full, where it is.
@@ -146,13 +128,11 @@ class Test {
   Step next_ = nullptr;
   bool writing_files_ = false;  // whether the awaited program writes to files
   bool live_wanted_ = false;    // whether the block goes live at its end
-  std::optional<Outcome> solution_;
   // A check's two files while they are compared, beside the run's other
   // tests, and how they compared.
   std::unique_ptr<FileReader> answer_read_, output_read_;
   Comparison comparison_;
-  std::string verdict_ = kVerdictOk;
-  AnswerDigests digests_;
+  TestResult result_;
 };
 
 #endif  // ANSWERGEN_TEST_H_

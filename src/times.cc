@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "texts.h"
+#include "run_files.h"
 
 namespace {
 
@@ -12,36 +12,39 @@ std::string Number(double value, int decimals) {
   return text;
 }
 
-std::string Row(const TestTime& row) {
+std::string Row(const TestResult& row) {
   char text[200];
   const std::string folder = TestFolder(row.test);
-  if (row.outcome)
+  const std::optional<Outcome>& ran = row.solution;
+  const std::string ended = VerdictWords(row.verdict, ran ? ran->status : 0);
+  if (ran)
     std::snprintf(text, sizeof text, "%-12s %10.3f %9.3f %11.1f  %s\n",
-                  folder.c_str(), row.outcome->wall, row.outcome->cpu,
-                  row.outcome->memory, row.verdict.c_str());
+                  folder.c_str(), ran->wall, ran->cpu, ran->memory,
+                  ended.c_str());
   else
     std::snprintf(text, sizeof text, "%-12s %10s %9s %11s  %s\n",
-                  folder.c_str(), "-", "-", "-", row.verdict.c_str());
+                  folder.c_str(), "-", "-", "-", ended.c_str());
   return text;
 }
 
 }  // namespace
 
-std::string TimesTable(const std::vector<TestTime>& times) {
-  if (times.empty()) return "";
+std::string TimesTable(const std::vector<TestResult>& results) {
+  if (results.empty()) return "";
   std::string text = "\ntest            wall s     CPU s  memory MiB  ended\n";
-  const TestTime* slowest = nullptr;
-  const TestTime* largest = nullptr;
-  for (const TestTime& row : times) {
+  const TestResult* slowest = nullptr;
+  const TestResult* largest = nullptr;
+  for (const TestResult& row : results) {
     text += Row(row);
-    if (!row.outcome) continue;
-    if (!slowest || row.outcome->wall > slowest->outcome->wall) slowest = &row;
-    if (!largest || row.outcome->memory > largest->outcome->memory)
+    if (!row.solution) continue;
+    if (!slowest || row.solution->wall > slowest->solution->wall)
+      slowest = &row;
+    if (!largest || row.solution->memory > largest->solution->memory)
       largest = &row;
   }
   if (!slowest) return text;
   return text + "slowest: " + TestFolder(slowest->test) + ", " +
-         Number(slowest->outcome->wall, 3) +
+         Number(slowest->solution->wall, 3) +
          " s; most memory: " + TestFolder(largest->test) + ", " +
-         Number(largest->outcome->memory, 1) + " MiB\n";
+         Number(largest->solution->memory, 1) + " MiB\n";
 }

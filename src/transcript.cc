@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "texts.h"
+#include "run_files.h"
 
 namespace {
 
@@ -70,10 +70,7 @@ void Transcript::Relay(Block& block, const Chunk& chunk) {
   }
 }
 
-void Transcript::Fail(Block& block, const std::string& why) {
-  block.failed = true;
-  const std::string line =
-      "answergen: " + TestFolder(block.test) + " got no answer: " + why + "\n";
+void Transcript::Fail(Block& block, const std::string& line) {
   // The line is held in memory, not in the block's file, so that it goes
   // out as the tool's own lines do.
   if (block.streams.error.empty()) {
@@ -86,8 +83,7 @@ void Transcript::Fail(Block& block, const std::string& why) {
   }
 }
 
-void Transcript::Judge(Block& block, const std::string& line, bool agrees) {
-  if (!agrees) block.failed = true;
+void Transcript::Judge(Block& block, const std::string& line) {
   Say(block, block.midline ? "\n" + line : line);
   block.midline = false;
 }

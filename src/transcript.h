@@ -14,14 +14,14 @@
 
 /// One test's part of the transcript: its heading and messages, what its
 /// programs write in between, and the line that says why the test got no
-/// answer, if it got none.
+/// answer, if it got none. It holds text only: how the test ended is its
+/// result's.
 struct Block {
   std::int64_t test = 0;
   Streams streams;         // its files, or "" where blocks are not held
   bool live = false;       // whether it goes out as it is written
   bool unflushed = false;  // whether its files may hold bytes not out yet
   std::uint64_t held = 0;  // the bytes of it that the tool put in its files
-  bool failed = false;     // whether the test got no answer
   std::string failure;     // that line, where it waits for the block's end
   bool midline = false;    // whether its programs' standard output ends a line
                            // short
@@ -52,14 +52,13 @@ class Transcript {
   /// Writes what a relayed program of the block wrote.
   void Relay(Block& block, const Chunk& chunk);
 
-  /// Says why the block's test got no answer: at once, or, where the block
-  /// is held, at its end on standard error.
-  void Fail(Block& block, const std::string& why);
+  /// Writes the line on standard error that says why the block's test got
+  /// no answer: at once, or, where the block is held, at its end.
+  void Fail(Block& block, const std::string& line);
 
   /// Writes the line that says how a checked test ended, as a message of
-  /// its block, on a line of its own; the test got no answer where its
-  /// output does not agree.
-  void Judge(Block& block, const std::string& line, bool agrees);
+  /// its block, on a line of its own.
+  void Judge(Block& block, const std::string& line);
 
   /// Puts out what is left of a block, in order: what it holds for standard
   /// output, for standard error, and its failure line; its files go.

@@ -1,5 +1,5 @@
 // The disk of a run on POSIX systems: Windows names found ignoring case,
-// working files judged without following links, the lock.
+// working files judged without following links.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -61,48 +61,51 @@ TEST_F(DiskTest, ObstaclesToAWorkingFileAreNamed) {
   const struct {
     const char* what;
     std::function<void()> make;
-    const char* names;  // what the reason names; "" for none
+    Obstacle::Kind kind;
+    const char* other;  // the other case it names
   } cases[] = {
-      {"nothing", [] {}, ""},
-      {"a file", [] { Write("SUM.INP", "x"); }, ""},
-      {"a dangling link", [] { fs::create_symlink("nowhere", "SUM.INP"); }, ""},
+      {"nothing", [] {}, Obstacle::kNone, ""},
+      {"a file", [] { Write("SUM.INP", "x"); }, Obstacle::kNone, ""},
+      {"a dangling link", [] { fs::create_symlink("nowhere", "SUM.INP"); },
+       Obstacle::kNone, ""},
       {"a link to a folder",
        [] {
          fs::create_directory("d");
          fs::create_symlink("d", "SUM.INP");
        },
-       ""},
+       Obstacle::kNone, ""},
       {"its own alias",
        [] {
          Write("SUM.INP", "x");
          fs::create_hard_link("SUM.INP", "sum.inp");
        },
+       Obstacle::kNone, ""},
+      {"a folder", [] { fs::create_directory("SUM.INP"); }, Obstacle::kFolder,
        ""},
-      {"a folder", [] { fs::create_directory("SUM.INP"); }, "SUM.INP"},
       {"a folder in another case", [] { fs::create_directory("Sum.Inp"); },
-       "Sum.Inp"},
+       Obstacle::kFolderInOtherCase, "Sum.Inp"},
       {"a file of the user's in another case",
        [] {
          Write("SUM.INP", "x");
          Write("sum.inp", "mine");
        },
-       "sum.inp"},
-      {"such a file alone", [] { Write("sum.inp", "mine"); }, "sum.inp"},
+       Obstacle::kFileInOtherCase, "sum.inp"},
+      {"such a file alone", [] { Write("sum.inp", "mine"); },
+       Obstacle::kFileInOtherCase, "sum.inp"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& entry : fs::directory_iterator("."))
       fs::remove_all(entry.path());
     c.make();
-    const std::string why = disk_.Obstacle("SUM.INP");
-    if (*c.names == 0) {
-      EXPECT_EQ(why, "");
+    const Obstacle obstacle = disk_.FindObstacle("SUM.INP");
+    EXPECT_EQ(obstacle.kind, c.kind);
+    EXPECT_EQ(obstacle.other, c.other);
+    if (c.kind == Obstacle::kNone) {
       EXPECT_TRUE(disk_.Remove("SUM.INP"));
       EXPECT_FALSE(fs::exists(fs::symlink_status("SUM.INP")));
       // A link's folder stays.
       EXPECT_EQ(fs::exists("d"), std::string(c.what) == "a link to a folder");
-    } else {
-      EXPECT_NE(why.find(c.names), std::string::npos) << why;
     }
   }
 }
@@ -135,41 +138,6 @@ TEST_F(DiskTest, FoldersListsTheFoldersOfAFolderFoundIgnoringCase) {
   std::sort(folders->begin(), folders->end());
   EXPECT_EQ(*folders, (std::vector<std::string>{"TEST02", "Test01", "Test04"}));
   EXPECT_FALSE(disk_.Folders("OTHER"));
-}
-
-// A name's lock is the same in any case, whatever the source, and whether
-// its folder is there or not (a program's name has none); a try that finds
-// one busy takes none, so that no run holds one while it waits.
-TEST_F(DiskTest, LockKeepsASecondRunOfTheNameOut) {
-  Write("SUM/Test01/SUM.INP", "");
-  std::string why;
-  EXPECT_EQ(disk_.TryLock({"SUM", "X"}, &why), LockResult::kTaken);
-  EXPECT_EQ(disk_.TryLock({"sum"}, &why), LockResult::kTaken);
-  {
-    PosixDisk second;
-    EXPECT_EQ(second.TryLock({"sum"}, &why), LockResult::kBusy);
-    EXPECT_EQ(why, "sum");
-    EXPECT_EQ(second.TryLock({"MAX", "x"}, &why), LockResult::kBusy);
-    EXPECT_EQ(why, "x");
-    // MAX was not kept by the try that found x busy.
-    PosixDisk third;
-    EXPECT_EQ(third.TryLock({"MAX"}, &why), LockResult::kTaken);
-  }
-  // Once one lets go, the next takes it.
-  {
-    PosixDisk first;
-    EXPECT_EQ(first.TryLock({"MAX"}, &why), LockResult::kTaken);
-  }
-  // A lock is this folder's alone.
-  fs::create_directory("other");
-  ASSERT_EQ(chdir("other"), 0);
-  {
-    PosixDisk elsewhere;
-    EXPECT_EQ(elsewhere.TryLock({"SUM"}, &why), LockResult::kTaken);
-  }
-  ASSERT_EQ(chdir(".."), 0);
-  // Nothing of the locks is left in the folders.
-  EXPECT_EQ(Entries("."), (std::vector<std::string>{"SUM", "other"}));
 }
 
 TEST_F(DiskTest, NamesMatchIgnoringCaseBeyondAscii) {

@@ -231,27 +231,6 @@ TEST_F(InterpreterTest, StatusIsTheExitCodeOrTheSignal) {
   EXPECT_NE(error.find("'killed' was ended by signal 11"), std::string::npos);
 }
 
-TEST_F(InterpreterTest, FpcNamesItsProgramStemDotExe) {
-  WriteScript("bin/fpc", "echo \"$@\" > args");
-  setenv("PATH", (folder_ / "bin").c_str(), 1);
-  Write("SUM.PAS", "");
-  Write("sub/TASK.PAS", "");
-  const struct {
-    std::string command, args;
-  } cases[] = {
-      {"fpc -O2 SUM.PAS", "-O2 SUM.PAS -oSUM.exe"},
-      {"fpc  sum.pas", "SUM.PAS -oSUM.exe"},
-      {"fpc -O2 Sub\\task.pas", "-O2 sub/TASK.PAS -osub/TASK.exe"},
-      {"fpc -oX SUM.PAS", "-oX SUM.PAS"},
-      {"fpc -O2", "-O2"},
-      {"fpc \"MY SUM.PAS\"", "MY SUM.PAS -oMY SUM.exe"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Run(c.command), 0);
-    EXPECT_EQ(Read("args"), c.args + "\n") << c.command;
-  }
-}
-
 TEST_F(InterpreterTest, SystemPathServesWhenPathIsUnset) {
   unsetenv("PATH");
   EXPECT_EQ(Run("true"), 0);

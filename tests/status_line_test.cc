@@ -25,7 +25,6 @@ class Terminal : public Console {
   bool ErrorIsTerminal() const override { return terminal; }
   int ErrorWidth() const override { return width; }
   bool InputIsTerminal() const override { return false; }
-  std::string ShellWord(const std::string& word) const override { return word; }
   void WaitForKey() override {}
 
   bool terminal = true;

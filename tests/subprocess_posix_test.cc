@@ -222,7 +222,8 @@ TEST_F(SubprocessTest, SolutionsAtOnceKeepToTheirFoldersAndStreams) {
     EXPECT_EQ(Read(slot / "seen"), "");
     EXPECT_NE(Read(slot / "group"), std::to_string(getpgrp()) + "\n");
   }
-  EXPECT_EQ(disk_.RemoveFolder(".run"), "");
+  std::string left;
+  EXPECT_TRUE(disk_.RemoveFolder(".run", &left)) << left;
   EXPECT_FALSE(fs::exists(".run"));
 }
 

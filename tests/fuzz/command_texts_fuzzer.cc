@@ -3,6 +3,7 @@
 // crashes; a refusal is one line; and every command text splits back, word
 // for word, into its verb and the very names it was made from, so that no
 // name can run into another or start a command of its own.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,8 @@
 
 #include "args.h"
 #include "ascii.h"
-#include "texts.h"
+#include "command_texts.h"
+#include "run_files.h"
 #include "words.h"
 
 namespace {
@@ -37,7 +39,6 @@ class AsciiNames : public NameRules {
     return name.size();
   }
   const char* LengthUnit() const override { return "bytes"; }
-  char Separator() const override { return '/'; }
 };
 
 }  // namespace
@@ -72,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     ExpectWords(StoreAnswerCommand(job, n),
                 {"move", p + ".OUT", AnswerFile(job, n)});
   }
-  for (const MadeFile& made : CompiledFiles(job))
-    ExpectWords(made.remove, {"del", made.name});
+  for (const RunFile& file : RunFiles(job))
+    if (!file.removal.empty()) ExpectWords(file.removal, {"del", file.name});
   ExpectWords(RemoveInputCommand(job), {"del", p + ".INP"});
 
   // The options go in as they stand, as their own words: before the source
@@ -98,6 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     else
       words.insert(words.end(), options.begin(), options.end());
     ExpectWords(CompileCommand(job), words);
+    // On POSIX fpc is told its program's name, as one word of its own.
+    if (job.language == Language::kPascal &&
+        words.end() == std::find_if(words.begin(), words.end(),
+                                    [](const std::string& word) {
+                                      return word.compare(0, 2, "-o") == 0;
+                                    }))
+      words.push_back("-o" + ProgramFile(job));
+    ExpectWords(CompileCommand(job, System::kPosix), words);
   }
   return 0;
 }

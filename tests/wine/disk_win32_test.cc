@@ -1,11 +1,8 @@
-// The disk of a run on Windows. Its locks: a disk takes the locks of the
-// task's name and of its program's at once, or none of them; taking one it
-// holds already (in any case) is taken at once, where another disk finds each
-// of them busy until the first is gone. Its files: a file is opened to read,
-// where a folder, a device or a missing file is refused with its reason; a
-// file is replaced whole, hidden, through name.new, over an older read-only
-// one too; a file is moved aside over another, while it is being read too.
-// Nothing is left then. Run in an empty folder; ends with 1 on a failure.
+// The disk of a run on Windows: a file is opened to read, where a folder, a
+// device or a missing file is refused with its reason; a file is replaced
+// whole, hidden, through name.new, over an older read-only one too; a file
+// is moved aside over another, while it is being read too. Nothing is left
+// then. Run in an empty folder; ends with 1 on a failure.
 #include <stdio.h>
 
 #include <cstdint>
@@ -18,18 +15,6 @@
 #include "unicode-win32.h"
 
 namespace {
-
-const char* Said(LockResult result) {
-  switch (result) {
-    case LockResult::kTaken:
-      return "taken";
-    case LockResult::kBusy:
-      return "busy";
-    case LockResult::kFailed:
-      break;
-  }
-  return "failed";
-}
 
 // The names in the current folder, less . and ..
 std::string FolderHolds() {
@@ -88,41 +73,6 @@ std::optional<std::string> ReadAll(FileReader& reader, std::size_t size) {
 
 DWORD Attributes(const std::string& name) {
   return GetFileAttributesW(Widen(name).c_str());
-}
-
-int LockFailures() {
-  int failures = 0;
-  std::unique_ptr<Win32Disk> disks[2] = {std::make_unique<Win32Disk>(),
-                                         std::make_unique<Win32Disk>()};
-  const struct {
-    int gone;  // the disk that goes (and a new one comes) first, or -1
-    int disk;  // the disk that tries
-    std::vector<std::string> names;
-    LockResult result;
-  } steps[] = {
-      {-1, 0, {"SUM", "SUM_REF"}, LockResult::kTaken},
-      {-1, 0, {"sum"}, LockResult::kTaken},
-      {-1, 0, {"SUM_REF", "sum"}, LockResult::kTaken},
-      {-1, 1, {"SUM"}, LockResult::kBusy},
-      {-1, 1, {"OTHER", "sum_ref"}, LockResult::kBusy},
-      // A try that finds one busy holds none of them.
-      {-1, 0, {"OTHER"}, LockResult::kTaken},
-      {0, 1, {"SUM", "SUM_REF"}, LockResult::kTaken},
-      {-1, 0, {"sum_ref", "THIRD"}, LockResult::kBusy},
-      {-1, 1, {"THIRD"}, LockResult::kTaken},
-  };
-  for (const auto& step : steps) {
-    if (step.gone >= 0) disks[step.gone] = std::make_unique<Win32Disk>();
-    const int disk = step.disk;
-    std::string why;
-    const LockResult result = disks[disk]->TryLock(step.names, &why);
-    if (result != step.result) {
-      printf("FAIL [disk %d, %s]: %s, not %s %s\n", disk, step.names[0].c_str(),
-             Said(result), Said(step.result), why.c_str());
-      ++failures;
-    }
-  }
-  return failures;
 }
 
 int FileFailures() {
@@ -264,21 +214,20 @@ int FileFailures() {
       fail(name, "not read whole while it moved: " + why);
   }
 
-  const std::string left = disk.RemoveFolder("files");
-  if (!left.empty()) fail("files", "not removed: " + left);
+  std::string left;
+  if (!disk.RemoveFolder("files", &left)) fail("files", "not removed: " + left);
   return failures;
 }
 
 }  // namespace
 
 int wmain() {
-  const int failures = LockFailures() + FileFailures();
+  const int failures = FileFailures();
   const std::string left = FolderHolds();
   if (!left.empty()) printf("FAIL: left behind:%s\n", left.c_str());
   if (failures > 0 || !left.empty()) return 1;
   printf(
-      "ok: a run takes its task's and its program's locks at once or none, "
-      "and takes one it holds again; it reads plain files only, and replaces "
-      "and moves files whole\n");
+      "ok: a run reads plain files only, and replaces and moves files "
+      "whole\n");
   return 0;
 }
