@@ -1,4 +1,6 @@
-// Starting a program on POSIX systems.
+// Starting a program on POSIX systems: a concern of POSIX alone, as Windows
+// starts each program in subprocess-win32, with CreateProcessW, in a job
+// object that holds its memory limit.
 #ifndef ANSWERGEN_SPAWN_POSIX_H_
 #define ANSWERGEN_SPAWN_POSIX_H_
 

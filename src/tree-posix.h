@@ -1,6 +1,7 @@
-// Ending what a program left running. The tool is the subreaper of its
-// descendants, so whatever a program leaves behind comes to it when the
-// program ends, one generation at a time.
+// Ending what a program left running: a concern of POSIX alone, as on
+// Windows each program's job object ends what it leaves. The tool is the
+// subreaper of its descendants, so whatever a program leaves behind comes to
+// it when the program ends, one generation at a time.
 #ifndef ANSWERGEN_TREE_POSIX_H_
 #define ANSWERGEN_TREE_POSIX_H_
 

@@ -1,4 +1,5 @@
-// Text between the tool's UTF-8 and Windows' UTF-16.
+// Text between the tool's UTF-8 and Windows' UTF-16: a concern of Windows
+// alone, as POSIX systems take the tool's bytes as they are.
 #ifndef ANSWERGEN_UNICODE_WIN32_H_
 #define ANSWERGEN_UNICODE_WIN32_H_
 
