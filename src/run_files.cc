@@ -79,12 +79,12 @@ std::string VersionErrorFile(const std::string& folder) {
 
 std::vector<RunFile> RunFiles(const Job& job) {
   std::vector<RunFile> files;
-  const auto add = [&files](const std::string& name, Place place) {
-    files.push_back({name, place, false, ""});
+  const auto add = [&files](const std::string& name) {
+    files.push_back({name, false, ""});
   };
   const auto working = [&files](const std::string& name,
                                 const std::string& removal) {
-    files.push_back({name, Place::kWorkingFolder, true, removal});
+    files.push_back({name, true, removal});
   };
   if (job.language != Language::kPython)
     working(ProgramFile(job), RemoveProgramCommand(job));
@@ -92,17 +92,17 @@ std::vector<RunFile> RunFiles(const Job& job) {
     working(ObjectFile(job), RemoveObjectCommand(job));
   working(WorkingInputFile(job), RemoveInputCommand(job));
   working(OutputFile(job), "");
-  add(RunFolder(job), Place::kWorkingFolder);
-  add(LockFile(job.problem), Place::kWorkingFolder);
-  add(LockFile(job.program), Place::kWorkingFolder);
-  add(AnswerName(job), Place::kTestFolder);
-  add(PartialFile(AnswerName(job)), Place::kTestFolder);
+  add(RunFolder(job));
+  add(LockFile(job.problem));
+  add(LockFile(job.program));
+  add(AnswerName(job));
+  add(PartialFile(AnswerName(job)));
   if (job.changed) {
-    add(kRecordName, Place::kTaskFolder);
-    add(std::string(kRecordName) + ".new", Place::kTaskFolder);
-    add(kSetAsideRecordName, Place::kTaskFolder);
-    add(VersionOutputFile(""), Place::kRunFolder);
-    add(VersionErrorFile(""), Place::kRunFolder);
+    add(kRecordName);
+    add(std::string(kRecordName) + ".new");
+    add(kSetAsideRecordName);
+    add(VersionOutputFile(""));
+    add(VersionErrorFile(""));
   }
   return files;
 }

@@ -54,13 +54,9 @@ std::string SetAsideRecordFile(const Job& job);
 std::string VersionOutputFile(const std::string& folder);
 std::string VersionErrorFile(const std::string& folder);
 
-/// Where a file of a run stands.
-enum class Place { kWorkingFolder, kTaskFolder, kTestFolder, kRunFolder };
-
 /// A file or folder that a run makes.
 struct RunFile {
   std::string name;  // the name of its folder entry
-  Place place;
   // A working file: whatever stands at its name goes before the run, and
   // it goes at the run's end. `removal` is the command that removes it then
   // where one does ("" where none does).
@@ -69,10 +65,13 @@ struct RunFile {
 };
 
 /// Returns every file and folder of a run whose name the job gives (the run
-/// folder's entries are named by test and slot numbers), the working files
-/// in the order the clean-up removes them: what the compile makes (P.exe
-/// and P.o for fpc, P.exe for gcc and g++, none for a Python source), the
-/// working copy of the input, the output.
+/// folder's entries are named by test and slot numbers): first the working
+/// files, in the order the clean-up removes them (what the compile makes:
+/// P.exe and P.o for fpc, P.exe for gcc and g++, none for a Python source;
+/// the working copy of the input; the output), then the run folder and the
+/// locks beside them, the answer and the file a move across file systems
+/// writes beside it in a test folder, and, with --changed, the record's
+/// files in the task folder and the version command's in the run folder.
 std::vector<RunFile> RunFiles(const Job& job);
 
 #endif  // ANSWERGEN_RUN_FILES_H_

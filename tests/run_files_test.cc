@@ -44,7 +44,6 @@ TEST(RunFiles, WorkingFilesAreWhatTheCompileMakesAndTheRunCopies) {
     std::vector<std::string> working;
     for (const RunFile& file : RunFiles(c.job)) {
       if (!file.working) continue;
-      EXPECT_EQ(file.place, Place::kWorkingFolder);
       working.insert(working.end(), {file.name, file.removal});
     }
     EXPECT_EQ(working, c.working);
