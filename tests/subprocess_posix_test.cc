@@ -153,6 +153,49 @@ std::thread SignalOnceStarted(int signal) {
   });
 }
 
+// One wait sleeps on all that can happen at once, and each of them wakes
+// it: the end of a program that writes to files (no pipe tells of it, as
+// at -j 1), what a relayed program writes, a stop.
+TEST_F(SubprocessTest, EachThingTheWaitSleepsOnWakesIt) {
+  const struct {
+    const char* what;
+    const char* body;
+    bool relayed;
+    int signal;  // sent once it has started, or 0
+    bool ends;
+    const char* output;
+  } cases[] = {
+      {"an end", "sleep 0.2", false, 0, true, ""},
+      {"output", "sleep 0.2; echo hello; exec sleep 30", true, 0, false,
+       "hello\n"},
+      {"a stop", "echo > started; exec sleep 30", false, SIGINT, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("started");
+    WriteScript("waker.exe", c.body);
+    PosixProcesses processes(disk_);
+    Solution solution;
+    solution.name = "waker";
+    solution.relayed = c.relayed;
+    solution.console = ConsoleUse::kApart;
+    ASSERT_FALSE(processes.Start(1, solution));
+    std::thread stopper;
+    if (c.signal) stopper = SignalOnceStarted(c.signal);
+    std::vector<Exit> exits = processes.Wait(processes.Now() + 30);
+    if (stopper.joinable()) stopper.join();
+    std::string output;
+    for (const Chunk& chunk : processes.TakeOutput()) output += chunk.bytes;
+    EXPECT_EQ(exits.size(), c.ends ? 1u : 0u);
+    EXPECT_EQ(output, c.output);
+    EXPECT_EQ(processes.Stops(), c.signal ? 1 : 0);
+    processes.EndIfRunning(1);
+    const double until = processes.Now() + 30;
+    while (exits.empty() && processes.Now() < until)
+      exits = processes.Wait(until);
+  }
+}
+
 TEST_F(SubprocessTest, StopSignalsArePassedToTheProgramAndStopTheRun) {
   EXPECT_EQ(programs_->StopRequested(), StopRequest::kNone);
   const struct {
