@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdint.h>
 #include <string.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -56,6 +58,8 @@ PosixProcesses::PosixProcesses(const PosixDisk& disk, const PosixCalls& calls)
       terminal_input_(isatty(STDIN_FILENO)) {
   const std::optional<std::vector<pid_t>> children = calls_.children();
   const std::string unlisted = strerror(errno);
+  wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  const std::string unwakable = strerror(errno);
   const std::string outlives =
       "), so what a solution leaves running could outlive the run";
   if (!signals_.failure().empty()) {
@@ -66,6 +70,11 @@ PosixProcesses::PosixProcesses(const PosixDisk& disk, const PosixCalls& calls)
              std::string(strerror(errno)) + outlives;
   } else if (!children) {
     unfit_ = "cannot list the processes it starts (" + unlisted + outlives;
+  } else if (wake_ < 0) {
+    unfit_ =
+        "cannot make the eventfd that wakes the run when its own work "
+        "is done (" +
+        unwakable + ")";
   } else {
     // Children it had before it started any, such as one that a shell
     // started before it became the tool, are none of its programs' leavings.
@@ -75,6 +84,7 @@ PosixProcesses::PosixProcesses(const PosixDisk& disk, const PosixCalls& calls)
 
 PosixProcesses::~PosixProcesses() {
   if (null_ >= 0) close(null_);
+  if (wake_ >= 0) close(wake_);
   for (auto& [id, relay] : relays_) relay.Close();
 }
 
@@ -268,18 +278,29 @@ std::vector<Chunk> PosixProcesses::TakeOutput() {
   return chunks;
 }
 
-// One ppoll sleeps on the pipes of the relayed programs that are not held,
-// with the run's signals let through: it cannot miss a signal that comes
-// just before it. Each turn then reads each readable pipe once, so that a
-// quick writer cannot keep the others waiting, and takes every signal that
-// came: a stop does not wait behind the ends that came with it.
+// The eventfd keeps a count until it is read: a Wake that comes before the
+// wait ends the next one.
+void PosixProcesses::Wake() {
+  const int saved = errno;
+  const uint64_t one = 1;
+  while (write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+  errno = saved;
+}
+
+// One ppoll sleeps on the wake descriptor and on the pipes of the relayed
+// programs that are not held, with the run's signals let through: it cannot
+// miss a signal that comes just before it. Each turn then reads each
+// readable pipe once, so that a quick writer cannot keep the others
+// waiting, and takes every signal that came: a stop does not wait behind
+// the ends that came with it.
 std::vector<Exit> PosixProcesses::Wait(double until) {
   std::vector<Exit> exits;
   const int stops = signals_.Stops();
   std::vector<struct pollfd> fds;
-  std::vector<std::pair<int, int>> pipes;  // each fd's program and pipe
+  std::vector<std::pair<int, int>> pipes;  // each pipe's program and stream
   for (;;) {
-    fds.clear();
+    fds.assign(1, {wake_, POLLIN, 0});
     pipes.clear();
     for (const auto& [id, relay] : relays_)
       for (int k = 0; k < 2; ++k)
@@ -296,17 +317,22 @@ std::vector<Exit> PosixProcesses::Wait(double until) {
       timeout.tv_nsec =
           static_cast<long>((span - static_cast<double>(timeout.tv_sec)) * 1e9);
     }
+    bool woken = false;
     if (ppoll(fds.data(), fds.size(), seconds == kNever ? nullptr : &timeout,
-              &signals_.wait_mask()) > 0)
-      for (std::size_t i = 0; i < fds.size(); ++i)
+              &signals_.wait_mask()) > 0) {
+      uint64_t count;
+      woken = fds[0].revents != 0 && read(wake_, &count, sizeof count) > 0;
+      for (std::size_t i = 1; i < fds.size(); ++i)
         if (fds[i].revents != 0)
-          ReadPipe(pipes[i].first, relays_.at(pipes[i].first), pipes[i].second);
+          ReadPipe(pipes[i - 1].first, relays_.at(pipes[i - 1].first),
+                   pipes[i - 1].second);
+    }
     const bool child = signals_.Take(RunSignals::kChild);
     if (signals_.Take(RunSignals::kContinued) || child)
       for (const Exit& exit : Reap()) exits.push_back(exit);
     if (signals_.Take(RunSignals::kPause)) Pause();
-    if (!exits.empty() || !chunks_.empty() || signals_.Stops() != stops ||
-        Now() >= until)
+    if (woken || !exits.empty() || !chunks_.empty() ||
+        signals_.Stops() != stops || Now() >= until)
       return exits;
   }
 }

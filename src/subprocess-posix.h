@@ -31,6 +31,8 @@ class PosixProcesses : public Processes {
   std::optional<int> Start(int id, const Command& command) override;
   std::optional<int> Start(int id, const Solution& solution) override;
   std::vector<Exit> Wait(double until) override;
+  // Safe in a signal handler too.
+  void Wake() override;
   std::vector<Chunk> TakeOutput() override;
   void Hold(int id, bool held) override;
   bool EndIfRunning(int id) override;
@@ -98,6 +100,7 @@ class PosixProcesses : public Processes {
   RunSignals signals_;
   std::string unfit_;
   int null_;  // the null device, the input of programs apart from the console
+  int wake_ = -1;        // the eventfd that Wake writes to and Wait reads
   bool terminal_input_;  // whether standard input is a terminal
   std::map<int, Program> programs_;
   std::map<pid_t, int> ids_;
