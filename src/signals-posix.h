@@ -1,6 +1,6 @@
 // The signals of a run on POSIX systems, blocked all the time but inside the
-// run's one wait, where handlers that only note them take them, so that none
-// is acted on half-way through another step.
+// run's one wait (and the final key's), where handlers that only note them
+// take them, so that none is acted on half-way through another step.
 #ifndef ANSWERGEN_SIGNALS_POSIX_H_
 #define ANSWERGEN_SIGNALS_POSIX_H_
 
@@ -63,8 +63,7 @@ class RunSignals {
   bool Check(int result, const std::string& what);
 
   static constexpr int kStops[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-  // Those whose events are noted, SIGTSTP last: it is left alone where it
-  // was ignored.
+  // Those noted as events; SIGTSTP is left alone where it was ignored.
   static constexpr int kEvents[] = {SIGCHLD, SIGCONT, SIGTSTP};
   struct sigaction old_stops_[sizeof kStops / sizeof kStops[0]];
   struct sigaction old_events_[sizeof kEvents / sizeof kEvents[0]];
