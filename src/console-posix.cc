@@ -46,7 +46,7 @@ void OnTerminalStop(int) {
 
 void OnContinue(int) { g_continued = 1; }
 
-// Catches a signal for the wait without restarting the sleep it breaks.
+// Sets how the wait takes a signal, without restarting the sleep it breaks.
 void Catch(int signal, void (*handler)(int), struct sigaction* old) {
   struct sigaction action;
   memset(&action, 0, sizeof action);
@@ -56,7 +56,8 @@ void Catch(int signal, void (*handler)(int), struct sigaction* old) {
 }
 
 // The run keeps its signals blocked; the wait lets through those that end
-// it (a stop) and those of Ctrl+Z and fg.
+// it (a stop) and those of Ctrl+Z and fg. The run's handlers of these two
+// only note them for its own wait: this one puts its own in place.
 sigset_t WaitMask() {
   sigset_t mask;
   sigprocmask(SIG_SETMASK, nullptr, &mask);
@@ -152,15 +153,22 @@ void PosixConsole::WaitForKey() {
 
 void PosixConsole::AwaitKey() {
   char key;
+  struct sigaction old_stop, old_continue;
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved_mode) != 0) {
+    // Ctrl+Z stops the wait and fg goes on with it, as with any program;
+    // an ignored Ctrl+Z stays so.
+    sigaction(SIGTSTP, nullptr, &old_stop);
+    if (old_stop.sa_handler != SIG_IGN) Catch(SIGTSTP, SIG_DFL, nullptr);
+    Catch(SIGCONT, SIG_DFL, &old_continue);
     if (AwaitInput()) (void)!read(STDIN_FILENO, &key, 1);
+    sigaction(SIGTSTP, &old_stop, nullptr);
+    sigaction(SIGCONT, &old_continue, nullptr);
     return;
   }
   struct termios raw = g_saved_mode;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  struct sigaction old_stop, old_continue;
   g_continued = 0;
   Catch(SIGTSTP, OnTerminalStop, &old_stop);
   Catch(SIGCONT, OnContinue, &old_continue);

@@ -2,30 +2,36 @@
 
 #include <errno.h>
 #include <string.h>
-#include <time.h>
 
 namespace {
 
 volatile sig_atomic_t g_stop_signal = 0;  // the first stop signal that came
 volatile sig_atomic_t g_stops = 0;        // how many came
+// Whether each event has come since it was taken, by RunSignals::Event.
+volatile sig_atomic_t g_events[3] = {};
 
 void NoteStop(int signal) {
   if (g_stop_signal == 0) g_stop_signal = signal;
   g_stops = g_stops + 1;
 }
 
+void NoteEvent(int signal) {
+  g_events[signal == SIGCHLD   ? RunSignals::kChild
+           : signal == SIGTSTP ? RunSignals::kPause
+                               : RunSignals::kContinued] = 1;
+}
+
 }  // namespace
 
 constexpr int RunSignals::kStops[];
+constexpr int RunSignals::kEvents[];
 
 RunSignals::RunSignals(const PosixCalls& calls)
     : outer_stop_signal_(g_stop_signal), outer_stops_(g_stops), calls_(calls) {
   g_stop_signal = 0;
   g_stops = 0;
+  for (volatile sig_atomic_t& event : g_events) event = 0;
   sigemptyset(&taken_);
-  sigaddset(&taken_, SIGCHLD);
-  sigaddset(&taken_, SIGCONT);
-  sigaddset(&taken_, SIGIO);
   struct sigaction action;
   memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
@@ -44,52 +50,52 @@ RunSignals::RunSignals(const PosixCalls& calls)
     handled_[i] = true;
     sigaddset(&taken_, signal);
   }
-  struct sigaction stop;
-  if (!Check(calls_.sigaction(SIGTSTP, nullptr, &stop),
-             "read how Ctrl+Z is handled"))
-    return;
-  if (stop.sa_handler != SIG_IGN) sigaddset(&taken_, SIGTSTP);
+  // An ignored SIGCHLD, inherited from the parent, would leave no status to
+  // wait for; an ignored SIGTSTP stays so.
+  const char* const names[] = {"SIGCHLD", "SIGCONT", "Ctrl+Z"};
+  const char* const catches[] = {"take the ends of programs", "catch SIGCONT",
+                                 "catch Ctrl+Z"};
+  for (std::size_t i = 0; i < sizeof kEvents / sizeof kEvents[0]; ++i) {
+    const int signal = kEvents[i];
+    if (!Check(calls_.sigaction(signal, nullptr, &old_events_[i]),
+               std::string("read how ") + names[i] + " is handled"))
+      return;
+    if (signal == SIGTSTP && old_events_[i].sa_handler == SIG_IGN) continue;
+    action.sa_handler = NoteEvent;
+    if (!Check(calls_.sigaction(signal, &action, nullptr), catches[i])) return;
+    noted_[i] = true;
+    sigaddset(&taken_, signal);
+  }
   // A closed standard output must not end the run half-way.
   action.sa_handler = SIG_IGN;
   if (!Check(calls_.sigaction(SIGPIPE, &action, &old_pipe_),
              "ignore a closed standard output"))
     return;
   pipe_set_ = true;
-  // An ignored SIGCHLD, inherited from the parent, would leave no status to
-  // wait for.
-  action.sa_handler = SIG_DFL;
-  if (!Check(calls_.sigaction(SIGCHLD, &action, &old_child_),
-             "take the ends of programs"))
-    return;
-  child_set_ = true;
   if (!Check(calls_.sigprocmask(SIG_BLOCK, &taken_, &old_mask_),
              "block the run's signals"))
     return;
   masked_ = true;
+  wait_mask_ = old_mask_;
   start_mask_ = old_mask_;
-  sigdelset(&start_mask_, SIGCHLD);
-  sigdelset(&start_mask_, SIGCONT);
-  sigdelset(&start_mask_, SIGIO);
-  sigdelset(&start_mask_, SIGTSTP);
-  for (int signal : kStops) sigdelset(&start_mask_, signal);
+  for (int signal : kStops) {
+    if (sigismember(&taken_, signal)) sigdelset(&wait_mask_, signal);
+    sigdelset(&start_mask_, signal);
+  }
+  for (int signal : kEvents) {
+    if (sigismember(&taken_, signal)) sigdelset(&wait_mask_, signal);
+    sigdelset(&start_mask_, signal);
+  }
 }
 
+// What came after the last wait is let through at the old actions.
 RunSignals::~RunSignals() {
   for (std::size_t i = 0; i < sizeof kStops / sizeof kStops[0]; ++i)
     if (handled_[i]) calls_.sigaction(kStops[i], &old_stops_[i], nullptr);
+  for (std::size_t i = 0; i < sizeof kEvents / sizeof kEvents[0]; ++i)
+    if (noted_[i]) calls_.sigaction(kEvents[i], &old_events_[i], nullptr);
   if (pipe_set_) calls_.sigaction(SIGPIPE, &old_pipe_, nullptr);
-  if (child_set_) calls_.sigaction(SIGCHLD, &old_child_, nullptr);
-  if (masked_) {
-    // A SIGIO of a pipe that closed after the last wait is the run's: let
-    // through, it would end the process.
-    sigset_t pipes;
-    sigemptyset(&pipes);
-    sigaddset(&pipes, SIGIO);
-    const struct timespec now = {0, 0};
-    while (sigtimedwait(&pipes, nullptr, &now) == SIGIO) {
-    }
-    calls_.sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
-  }
+  if (masked_) calls_.sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
   g_stop_signal = outer_stop_signal_;
   g_stops = outer_stops_;
 }
@@ -100,32 +106,34 @@ bool RunSignals::Check(int result, const std::string& what) {
   return false;
 }
 
-int RunSignals::Wait(double seconds) {
-  struct timespec timeout = {0, 0};
-  if (seconds > 0) {
-    // Beyond a day is as good as never; the sleep is taken again.
-    if (seconds > 86400) seconds = 86400;
-    timeout.tv_sec = static_cast<time_t>(seconds);
-    timeout.tv_nsec = static_cast<long>(
-        (seconds - static_cast<double>(timeout.tv_sec)) * 1e9);
-  }
-  const int signal = sigtimedwait(&taken_, nullptr, &timeout);
-  if (signal <= 0) return 0;
-  if (signal != SIGCHLD && signal != SIGCONT && signal != SIGTSTP &&
-      signal != SIGIO)
-    NoteStop(signal);
-  return signal;
+// The handlers run only inside the wait, on the thread that takes them.
+bool RunSignals::Take(Event event) {
+  const bool came = g_events[event] != 0;
+  g_events[event] = 0;
+  return came;
 }
 
-// SIGTSTP is at its default here, and blocked: raised again and let
+bool RunSignals::PauseWaits() const {
+  sigset_t pending;
+  return g_events[kPause] != 0 ||
+         (sigpending(&pending) == 0 && sigismember(&pending, SIGTSTP));
+}
+
+// SIGTSTP is caught here, and blocked: at its default, raised and let
 // through, it stops the process; SIGCONT goes on from here.
 void RunSignals::StopThisProcess() {
+  struct sigaction defaults, caught;
+  memset(&defaults, 0, sizeof defaults);
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  sigaction(SIGTSTP, &defaults, &caught);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   raise(SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   sigprocmask(SIG_BLOCK, &stop, nullptr);
+  sigaction(SIGTSTP, &caught, nullptr);
 }
 
 StopRequest RunSignals::Stop() const {

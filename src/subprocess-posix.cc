@@ -2,11 +2,16 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdint.h>
 #include <string.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "disk-posix.h"
 #include "interpreter-posix.h"
@@ -55,6 +60,8 @@ PosixProcesses::PosixProcesses(const SolutionFolders& folders,
       terminal_input_(isatty(STDIN_FILENO)) {
   const std::optional<std::vector<pid_t>> children = calls_.children();
   const std::string unlisted = strerror(errno);
+  wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  const std::string unwakable = strerror(errno);
   const std::string outlives =
       "), so what a solution leaves running could outlive the run";
   if (!signals_.failure().empty()) {
@@ -65,6 +72,11 @@ PosixProcesses::PosixProcesses(const SolutionFolders& folders,
              std::string(strerror(errno)) + outlives;
   } else if (!children) {
     unfit_ = "cannot list the processes it starts (" + unlisted + outlives;
+  } else if (wake_ < 0) {
+    unfit_ =
+        "cannot make the eventfd that wakes the run when its own work "
+        "is done (" +
+        unwakable + ")";
   } else {
     // Children it had before it started any, such as one that a shell
     // started before it became the tool, are none of its programs' leavings.
@@ -74,6 +86,7 @@ PosixProcesses::PosixProcesses(const SolutionFolders& folders,
 
 PosixProcesses::~PosixProcesses() {
   if (null_ >= 0) close(null_);
+  if (wake_ >= 0) close(wake_);
   for (auto& [id, relay] : relays_) relay.Close();
 }
 
@@ -188,12 +201,8 @@ int PosixProcesses::Launch(int id, const std::string& file,
     relay.fds[1] = error[0];
     how.output = output[1];
     how.error = error[1];
-    // Each read end tells of what comes by a SIGIO, which the wait takes,
-    // from the program's first write on.
-    for (int fd : relay.fds) {
-      fcntl(fd, F_SETOWN, getpid());
-      fcntl(fd, F_SETFL, O_NONBLOCK | O_ASYNC);
-    }
+    // The wait reads a read end when it is readable, and no further.
+    for (int fd : relay.fds) fcntl(fd, F_SETFL, O_NONBLOCK);
   } else {
     how.output = OpenStream(streams.output);
     how.error = OpenStream(streams.error);
@@ -236,41 +245,34 @@ void PosixProcesses::Relay::Close() {
     }
 }
 
-// A pipe whose writer is quick can be read for as long as it writes: but for
-// the rest of a program that has ended, one read of each pipe a time, so
-// that the run weighs each chunk before it takes more. A read that filled
-// its buffer may have left more, which brings no SIGIO of its own: the wait
-// comes back for it.
-void PosixProcesses::Drain(int id, Relay& relay, bool all) {
+// A pipe is at its end once every writer has closed it, or where it cannot
+// be read; one that is empty for now is read again when it is readable.
+bool PosixProcesses::ReadPipe(int id, Relay& relay, int k) {
+  int& fd = relay.fds[k];
+  if (fd < 0) return false;
   std::string buffer(kRelayRead, '\0');
-  relay.more = false;
-  for (int k = 0; k < 2; ++k) {
-    const int fd = relay.fds[k];
-    if (fd < 0) continue;
-    for (;;) {
-      const ssize_t n = read(fd, &buffer[0], buffer.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      chunks_.push_back(
-          {id, k == 1, std::string(buffer, 0, static_cast<std::size_t>(n))});
-      if (!all) {
-        relay.more = relay.more || static_cast<std::size_t>(n) == buffer.size();
-        break;
-      }
-    }
+  ssize_t n;
+  while ((n = read(fd, &buffer[0], buffer.size())) < 0 && errno == EINTR) {
   }
+  if (n > 0) {
+    chunks_.push_back(
+        {id, k == 1, std::string(buffer, 0, static_cast<std::size_t>(n))});
+    return true;
+  }
+  if (n == 0 || errno != EAGAIN) {
+    close(fd);
+    fd = -1;
+  }
+  return false;
 }
 
-// What came while it was held has brought its SIGIO already: it is read
-// now.
+// A held program's pipes are left out of the wait, and read again by the
+// wait after it is let go.
 void PosixProcesses::Hold(int id, bool held) {
-  if (held) {
+  if (held)
     held_.insert(id);
-    return;
-  }
-  held_.erase(id);
-  const auto found = relays_.find(id);
-  if (found != relays_.end()) Drain(id, found->second, false);
+  else
+    held_.erase(id);
 }
 
 std::vector<Chunk> PosixProcesses::TakeOutput() {
@@ -279,33 +281,62 @@ std::vector<Chunk> PosixProcesses::TakeOutput() {
   return chunks;
 }
 
-// Each wait takes the signals that have come, however busy the run is:
-// every end brings a SIGCHLD, and Linux hands out pending signals lowest
-// number first, so a stop (SIGHUP, SIGINT, SIGQUIT, SIGTERM) is taken before
-// the SIGCHLD of an end that came with it. It sleeps only while nothing has
-// happened.
+// The eventfd keeps a count until it is read: a Wake that comes before the
+// wait ends the next one.
+void PosixProcesses::Wake() {
+  const int saved = errno;
+  const uint64_t one = 1;
+  while (write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+  errno = saved;
+}
+
+// One ppoll sleeps on the wake descriptor and on the pipes of the relayed
+// programs that are not held, with the run's signals let through: it cannot
+// miss a signal that comes just before it. Each turn then reads each
+// readable pipe once, so that a quick writer cannot keep the others
+// waiting, and takes every signal that came: a stop does not wait behind
+// the ends that came with it.
 std::vector<Exit> PosixProcesses::Wait(double until) {
   std::vector<Exit> exits;
+  const int stops = signals_.Stops();
+  std::vector<struct pollfd> fds;
+  std::vector<std::pair<int, int>> pipes;  // each pipe's program and stream
   for (;;) {
-    const double now = Now();
-    bool more = false;
+    fds.assign(1, {wake_, POLLIN, 0});
+    pipes.clear();
     for (const auto& [id, relay] : relays_)
-      more = more || (relay.more && !held_.count(id));
-    const int signal =
-        signals_.Wait(exits.empty() && now < until && !more ? until - now : 0);
-    if (signal == 0 && !more) return exits;
-    if (signal == SIGTSTP) Pause();
-    if (signal == SIGIO || signal == 0) {
-      for (auto& [id, relay] : relays_)
-        if (!held_.count(id) && (signal == SIGIO || relay.more))
-          Drain(id, relay, false);
-      if (!chunks_.empty()) return exits;
-      continue;
+      for (int k = 0; k < 2; ++k)
+        if (relay.fds[k] >= 0 && !held_.count(id)) {
+          fds.push_back({relay.fds[k], POLLIN, 0});
+          pipes.emplace_back(id, k);
+        }
+    const double seconds = exits.empty() && chunks_.empty() ? until - Now() : 0;
+    struct timespec timeout = {0, 0};
+    if (seconds > 0) {
+      // Beyond a day is as good as never; the sleep is taken again.
+      const double span = std::min(seconds, 86400.0);
+      timeout.tv_sec = static_cast<time_t>(span);
+      timeout.tv_nsec =
+          static_cast<long>((span - static_cast<double>(timeout.tv_sec)) * 1e9);
     }
-    for (const Exit& exit : Reap()) exits.push_back(exit);
-    const bool stop =
-        signal != SIGCHLD && signal != SIGCONT && signal != SIGTSTP;
-    if (stop || (signal == SIGCHLD && !exits.empty())) return exits;
+    bool woken = false;
+    if (ppoll(fds.data(), fds.size(), seconds == kNever ? nullptr : &timeout,
+              &signals_.wait_mask()) > 0) {
+      uint64_t count;
+      woken = fds[0].revents != 0 && read(wake_, &count, sizeof count) > 0;
+      for (std::size_t i = 1; i < fds.size(); ++i)
+        if (fds[i].revents != 0)
+          ReadPipe(pipes[i - 1].first, relays_.at(pipes[i - 1].first),
+                   pipes[i - 1].second);
+    }
+    const bool child = signals_.Take(RunSignals::kChild);
+    if (signals_.Take(RunSignals::kContinued) || child)
+      for (const Exit& exit : Reap()) exits.push_back(exit);
+    if (signals_.Take(RunSignals::kPause)) Pause();
+    if (woken || !exits.empty() || !chunks_.empty() ||
+        signals_.Stops() != stops || Now() >= until)
+      return exits;
   }
 }
 
@@ -366,7 +397,9 @@ void PosixProcesses::EndRelays(const std::vector<Exit>& exits) {
   for (const Exit& exit : exits) {
     const auto found = relays_.find(exit.id);
     if (found == relays_.end()) continue;
-    Drain(exit.id, found->second, true);
+    for (int k = 0; k < 2; ++k)
+      while (ReadPipe(exit.id, found->second, k)) {
+      }
     found->second.Close();
     relays_.erase(found);
     held_.erase(exit.id);
@@ -403,8 +436,7 @@ Exit PosixProcesses::Take(int id, int status, const struct rusage& usage) {
 // hang the run without a word. A stop that came with the tool's own, the
 // user's Ctrl+Z, is the tool's to handle.
 void PosixProcesses::SayStopped(const Program& program, int status) {
-  sigset_t pending;
-  if (sigpending(&pending) == 0 && sigismember(&pending, SIGTSTP)) return;
+  if (signals_.PauseWaits()) return;
   WriteAll(STDERR_FILENO,
            "answergen: " + program.name + " is stopped by signal " +
                std::to_string(WSTOPSIG(status)) + "; Ctrl+C ends the run\n");

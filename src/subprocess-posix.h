@@ -31,6 +31,8 @@ class PosixProcesses : public Processes {
   std::optional<int> Start(int id, const Command& command) override;
   std::optional<int> Start(int id, const Solution& solution) override;
   std::vector<Exit> Wait(double until) override;
+  // Safe in a signal handler too.
+  void Wake() override;
   std::vector<Chunk> TakeOutput() override;
   void Hold(int id, bool held) override;
   bool EndIfRunning(int id) override;
@@ -52,10 +54,9 @@ class PosixProcesses : public Processes {
   };
 
   // The read ends of the pipes a relayed program writes to: its standard
-  // output's and its standard error's.
+  // output's and its standard error's, -1 once closed.
   struct Relay {
     int fds[2] = {-1, -1};
-    bool more = false;  // whether its last read may have left bytes waiting
     void Close();
   };
   // How much of a pipe one read takes: as much as the pipe holds.
@@ -76,9 +77,9 @@ class PosixProcesses : public Processes {
   // Starts a solution's script with its interpreter. Returns as Start.
   std::optional<int> StartScript(int id, const Solution& solution,
                                  const Limits& limits);
-  // Reads what a relayed program wrote into the chunks: all of it, or one
-  // read of each pipe.
-  void Drain(int id, Relay& relay, bool all);
+  // Reads once from pipe `k` of relayed program `id` into the chunks, and
+  // closes it at its end. Returns whether the read brought bytes.
+  bool ReadPipe(int id, Relay& relay, int k);
   // Reads the rest of what the ended programs wrote, and closes their pipes.
   void EndRelays(const std::vector<Exit>& exits);
   // Takes the programs that have ended, with whatever they started.
@@ -99,6 +100,7 @@ class PosixProcesses : public Processes {
   RunSignals signals_;
   std::string unfit_;
   int null_;  // the null device, the input of programs apart from the console
+  int wake_ = -1;        // the eventfd that Wake writes to and Wait reads
   bool terminal_input_;  // whether standard input is a terminal
   std::map<int, Program> programs_;
   std::map<pid_t, int> ids_;

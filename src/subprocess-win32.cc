@@ -12,10 +12,12 @@ namespace {
 
 // What the port is told besides the jobs' own messages, whose key is their
 // program's number: a program's main process has ended (its number the
-// key), a stop came (key 0), or a read of a relayed program's pipe is done
-// (a key no number has, with the read's OVERLAPPED).
+// key), a stop came (key 0), the wait is woken (Wake), or a read of a
+// relayed program's pipe is done (with the read's OVERLAPPED); the last two
+// have keys that no number has.
 constexpr DWORD kMainEnded = 0x10000;
 constexpr ULONG_PTR kStopKey = 0;
+constexpr ULONG_PTR kWakeKey = ~ULONG_PTR{1};
 constexpr ULONG_PTR kReadKey = ~ULONG_PTR{0};
 
 // The most that a pipe holds, and that one read of it takes.
@@ -477,23 +479,23 @@ std::vector<Exit> Win32Processes::Wait(double until) {
                           : seconds > 1e5
                               ? 100000000
                               : static_cast<DWORD>(std::ceil(seconds * 1000));
-    bool stop = false;
-    const bool got = NoteNext(timeout, &stop);
+    bool woken = false;
+    const bool got = NoteNext(timeout, &woken);
     if (got) {
       // Whatever else has come is taken with it.
-      while (NoteNext(0, &stop)) {
+      while (NoteNext(0, &woken)) {
       }
     }
     if (!got || (emptying && Now() >= asked_ + kAskEvery)) AskJobs();
     TakeThoseDone(&exits);
-    if (!exits.empty() || !chunks_.empty() || stop || Now() >= until)
+    if (!exits.empty() || !chunks_.empty() || woken || Now() >= until)
       return exits;
   }
 }
 
 // A read that failed comes as a failure with its OVERLAPPED; a wait that
 // passed its time, as one without.
-bool Win32Processes::NoteNext(DWORD timeout, bool* stop) {
+bool Win32Processes::NoteNext(DWORD timeout, bool* woken) {
   DWORD message = 0;
   ULONG_PTR key = 0;
   OVERLAPPED* overlapped = nullptr;
@@ -503,8 +505,13 @@ bool Win32Processes::NoteNext(DWORD timeout, bool* stop) {
   if (key == kReadKey)
     NoteRead(overlapped, message, done);
   else if (Note(message, key))
-    *stop = true;
+    *woken = true;
   return true;
+}
+
+// The port keeps what is posted until a wait takes it.
+void Win32Processes::Wake() {
+  PostQueuedCompletionStatus(port_, 0, kWakeKey, nullptr);
 }
 
 // A read that fails (the pipe is broken: no writer is left; or it was
@@ -523,7 +530,7 @@ void Win32Processes::NoteRead(OVERLAPPED* overlapped, DWORD bytes, bool done) {
 }
 
 bool Win32Processes::Note(DWORD message, ULONG_PTR key) {
-  if (key == kStopKey) return true;
+  if (key == kStopKey || key == kWakeKey) return true;
   const auto found = programs_.find(static_cast<int>(key));
   if (found == programs_.end()) return false;
   Program& program = found->second;

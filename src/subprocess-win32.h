@@ -1,7 +1,7 @@
 // The processes of a run on Windows: each program in a job object of its
 // own, every job reporting to one I/O completion port that the end of each
-// program's main process and Ctrl+C are posted to as well, and that the
-// reads of the pipes a relayed solution writes to complete on.
+// program's main process, Ctrl+C and Wake are posted to as well, and that
+// the reads of the pipes a relayed solution writes to complete on.
 #ifndef ANSWERGEN_SUBPROCESS_WIN32_H_
 #define ANSWERGEN_SUBPROCESS_WIN32_H_
 
@@ -56,6 +56,7 @@ class Win32Processes : public Processes {
   std::optional<int> Start(int id, const Command& command) override;
   std::optional<int> Start(int id, const Solution& solution) override;
   std::vector<Exit> Wait(double until) override;
+  void Wake() override;
   std::vector<Chunk> TakeOutput() override;
   void Hold(int id, bool held) override;
   bool EndIfRunning(int id) override;
@@ -102,8 +103,9 @@ class Win32Processes : public Processes {
   // Keeps a read pending on the pipe, or notes that it has ended.
   static void Read(Pipe& pipe);
   // Takes the port's next message, waiting at most `timeout` ms, and notes
-  // it; *stop is set where it was a stop. Returns whether one came.
-  bool NoteNext(DWORD timeout, bool* stop);
+  // it; *woken is set where it was a stop or a wake. Returns whether one
+  // came.
+  bool NoteNext(DWORD timeout, bool* woken);
   // Notes that a read of a pipe is done, with what it brought.
   void NoteRead(OVERLAPPED* overlapped, DWORD bytes, bool done);
   // A job that ends its processes when it closes, holds each to the memory
@@ -111,7 +113,8 @@ class Win32Processes : public Processes {
   // once) where the system gives none.
   HANDLE NewJob(int id, const std::string& error_stream,
                 std::int64_t memory_limit);
-  // Notes what a message of the port says. Returns whether it was a stop.
+  // Notes what a message of the port says. Returns whether it was a stop or
+  // a wake.
   bool Note(DWORD message, ULONG_PTR key);
   // Notes, by asking, the ends whose messages have not come.
   void AskJobs();

@@ -6,14 +6,13 @@
 #include <future>
 #include <map>
 #include <system_error>
+#include <thread>
 
 namespace {
 
 // How long programs that a stop was passed to have to end on it before they
 // are ended.
 constexpr double kStopGrace = 1;
-// How often work on its own thread is looked at while it runs.
-constexpr double kWorkPoll = 0.002;
 
 // The books of a run's programs: when each started, its deadline, whether
 // the stop has reached it. A program is judged by its own clock: it ran past
@@ -26,7 +25,7 @@ class SystemSubprocessSet : public SubprocessSet {
   // Work still running gives up, and is waited for.
   ~SystemSubprocessSet() override {
     stopped_ = true;
-    for (auto& [id, work] : works_) work.wait();
+    for (auto& [id, work] : works_) work.thread.join();
   }
 
   std::string Unfit() const override { return processes_.Unfit(); }
@@ -53,11 +52,18 @@ class SystemSubprocessSet : public SubprocessSet {
     return id;
   }
 
+  // The work's result is there before it wakes the wait.
   int AddWork(Work work) override {
     const int id = next_id_++;
+    std::packaged_task<int()> task([this, work] { return work(stopped_); });
+    Working working;
+    working.result = task.get_future();
     try {
-      works_.emplace(id,
-                     std::async(std::launch::async, work, std::cref(stopped_)));
+      working.thread = std::thread([this, task = std::move(task)]() mutable {
+        task();
+        processes_.Wake();
+      });
+      works_.emplace(id, std::move(working));
     } catch (const std::system_error&) {
       Outcome outcome;
       outcome.status = work(stopped_);
@@ -73,7 +79,6 @@ class SystemSubprocessSet : public SubprocessSet {
       return;
     const bool waiting = !finished_.empty() || !output_.empty();
     double until = waiting ? 0 : processes_.Now() + timeout;
-    if (!works_.empty()) until = std::min(until, processes_.Now() + kWorkPoll);
     for (const auto& [id, program] : running_) {
       if (program.held_since == kNever)
         until = std::min(until, program.deadline);
@@ -142,6 +147,12 @@ class SystemSubprocessSet : public SubprocessSet {
     bool ended = false;        // it has been ended, at its limit or a stop
   };
 
+  // Work that runs on a thread of its own.
+  struct Working {
+    std::future<int> result;
+    std::thread thread;
+  };
+
   void Book(int id, double started, std::optional<int> done, double deadline) {
     if (done) {
       Outcome outcome;
@@ -184,13 +195,14 @@ class SystemSubprocessSet : public SubprocessSet {
 
   void TakeDoneWork() {
     for (auto work = works_.begin(); work != works_.end();) {
-      if (work->second.wait_for(std::chrono::seconds(0)) !=
+      if (work->second.result.wait_for(std::chrono::seconds(0)) !=
           std::future_status::ready) {
         ++work;
         continue;
       }
+      work->second.thread.join();
       Outcome outcome;
-      outcome.status = work->second.get();
+      outcome.status = work->second.result.get();
       finished_.push_back({work->first, outcome});
       work = works_.erase(work);
     }
@@ -230,7 +242,7 @@ class SystemSubprocessSet : public SubprocessSet {
   std::deque<Finished> finished_;
   std::deque<Chunk> output_;
   std::atomic<bool> stopped_{false};  // what work is told of a stop
-  std::map<int, std::future<int>> works_;
+  std::map<int, Working> works_;
   bool stop_passed_ = false;
   int stops_then_ = 0;       // how many stops had come when it was passed on
   double kill_at_ = kNever;  // when those it was passed to are ended

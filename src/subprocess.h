@@ -195,9 +195,13 @@ class Processes {
   virtual std::optional<int> Start(int id, const Solution& solution) = 0;
 
   /// Sleeps until a program has ended, a relayed one has written, a stop
-  /// has come or the run's clock reaches `until`. Returns the programs that
-  /// ended; each has ended with everything it started.
+  /// has come, Wake is called or the run's clock reaches `until`. Returns
+  /// the programs that ended; each has ended with everything it started.
   virtual std::vector<Exit> Wait(double until) = 0;
+
+  /// Makes the Wait under way return at once, or the next one where none
+  /// is. Any thread may call it (work that is done does); it never blocks.
+  virtual void Wake() = 0;
 
   /// Returns what relayed programs wrote since the last call, in order;
   /// what a program wrote is all taken by the Wait that returns its end.

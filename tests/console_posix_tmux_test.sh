@@ -82,6 +82,29 @@ for _ in $(seq 300); do [ -s "$dir/status" ] && break; sleep 0.1; done
 tmux -L "$socket" capture-pane -p -t t | grep -q 'tiep tuc\.\.\..' &&
   fail "[input /dev/null] the prompt follows the closing message on its line"
 
+# With its input a pipe, Ctrl+Z and fg during the wait stop it and go on
+# with it, as with any program: it still waits for its byte.
+cat >"$dir/piped.sh" <<SH
+cat | sh -c 'echo \$\$ >"$dir/pid"; exec "$tool" SUM.PAS 1 1 .OUT "-v0 -l-"'
+echo \$? >"$dir/status"
+SH
+rm -f "$dir/status" "$dir/pid"
+tmux -L "$socket" send-keys -t t "clear; bash '$dir/piped.sh'" Enter
+screen_has "Chuong trinh da hoan thanh. An Enter de tiep tuc..." ||
+  fail "[input a pipe] the closing message did not appear"
+sleep 0.3
+tmux -L "$socket" send-keys -t t C-z
+screen_has "Stopped" || fail "[input a pipe] Ctrl+Z did not stop answergen"
+tmux -L "$socket" send-keys -t t "fg" Enter
+pid=$(cat "$dir/pid")
+for _ in $(seq 100); do [ "$(ps -o stat= -p "$pid" | cut -c1)" = S ] && break; sleep 0.1; done
+sleep 0.5
+[ "$(ps -o stat= -p "$pid" | cut -c1)" = S ] ||
+  fail "[input a pipe] answergen did not wait after fg"
+tmux -L "$socket" send-keys -t t k Enter C-d
+for _ in $(seq 300); do [ -s "$dir/status" ] && break; sleep 0.1; done
+[ "$(cat "$dir/status")" = 0 ] || fail "[input a pipe] exit status $(cat "$dir/status"), not 0"
+
 # Started in the background (&, also with SIGTTOU ignored, where the
 # terminal lets a job in the background set its mode and the shell puts its
 # own back), and sent there during the wait (Ctrl+Z, bg): after fg one key,

@@ -2,15 +2,19 @@
 // be, their trees ended, the stops and the limits, and every call that the
 // promise rests on checked.
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "posix_fixture.h"
@@ -138,6 +142,104 @@ TEST_F(SubprocessTest, ProgramsStartWithTheirSignalsUnblocked) {
   EXPECT_EQ(Read("mask"), "SigBlk:\t0000000000000000\n");
 }
 
+// Sends SIGTERM to this process every 30 s until it is let go, so that a
+// wait that nothing else ends ends, as with a stop.
+class Watchdog {
+ public:
+  Watchdog()
+      : thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          while (!let_go_.wait_for(lock, std::chrono::seconds(30),
+                                   [this] { return done_; }))
+            kill(getpid(), SIGTERM);
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    let_go_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable let_go_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// Wake ends the wait under way, from another thread, and the next one
+// where it came before; the wait after that sleeps again.
+TEST_F(SubprocessTest, WakeEndsTheWait) {
+  PosixProcesses processes(disk_);
+  const Watchdog watchdog;
+  processes.Wake();
+  processes.Wait(kNever);
+  EXPECT_EQ(processes.Stops(), 0);
+  std::thread waker([&processes] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    processes.Wake();
+  });
+  processes.Wait(kNever);
+  waker.join();
+  EXPECT_EQ(processes.Stops(), 0);
+  const double until = processes.Now() + 0.2;
+  processes.Wait(until);
+  EXPECT_GE(processes.Now(), until);
+}
+
+// No descriptor of the tool's own reaches a program: neither the one that
+// wakes the run nor the pipes of the relayed programs, its own or
+// another's. A program's shell has its standard streams, its script and
+// what the tool itself was given to pass on (open without close-on-exec
+// before the run), no more; it writes the list to its pipe.
+TEST_F(SubprocessTest, NoDescriptorOfTheToolReachesAProgram) {
+  std::set<std::string> passed_on = {"0", "1", "2"};
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    const std::string fd = entry.path().filename().string();
+    const int flags = fcntl(std::stoi(fd), F_GETFD);
+    if (flags >= 0 && !(flags & FD_CLOEXEC)) passed_on.insert(fd);
+  }
+  WriteScript("sleeper.exe", "exec sleep 30");
+  WriteScript("lister.exe", "ls -l /proc/$$/fd; exit 0");
+  PosixProcesses processes(disk_);
+  Solution sleeper;
+  sleeper.name = "sleeper";
+  sleeper.relayed = true;
+  sleeper.console = ConsoleUse::kApart;
+  Solution lister = sleeper;
+  lister.name = "lister";
+  ASSERT_FALSE(processes.Start(1, sleeper));
+  ASSERT_FALSE(processes.Start(2, lister));
+  std::set<int> ended;
+  std::string listing;
+  const auto await = [&](int id) {
+    const double until = processes.Now() + 30;
+    while (!ended.count(id) && processes.Now() < until) {
+      for (const Exit& exit : processes.Wait(until)) ended.insert(exit.id);
+      for (const Chunk& chunk : processes.TakeOutput())
+        if (chunk.id == 2) listing += chunk.bytes;
+    }
+  };
+  await(2);
+  processes.EndIfRunning(1);
+  await(1);
+  std::istringstream lines(listing);
+  int listed = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t arrow = line.find(" -> ");
+    if (arrow == std::string::npos) continue;
+    ++listed;
+    const std::string before = line.substr(0, arrow);
+    const std::string fd = before.substr(before.rfind(' ') + 1);
+    const std::string target = line.substr(arrow + 4);
+    const bool script = target == (folder_ / "lister.exe").string();
+    EXPECT_TRUE(passed_on.count(fd) || script) << line;
+  }
+  EXPECT_GE(listed, 3);
+}
+
 // Sends the signal to this process once the file "started" is there, from a
 // thread that blocks it, so that it reaches the process as it would reach
 // the tool.
@@ -151,6 +253,49 @@ std::thread SignalOnceStarted(int signal) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(getpid(), signal);
   });
+}
+
+// One wait sleeps on all that can happen at once, and each of them wakes
+// it: the end of a program that writes to files (no pipe tells of it, as
+// at -j 1), what a relayed program writes, a stop.
+TEST_F(SubprocessTest, EachThingTheWaitSleepsOnWakesIt) {
+  const struct {
+    const char* what;
+    const char* body;
+    bool relayed;
+    int signal;  // sent once it has started, or 0
+    bool ends;
+    const char* output;
+  } cases[] = {
+      {"an end", "sleep 0.2", false, 0, true, ""},
+      {"output", "sleep 0.2; echo hello; exec sleep 30", true, 0, false,
+       "hello\n"},
+      {"a stop", "echo > started; exec sleep 30", false, SIGINT, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("started");
+    WriteScript("waker.exe", c.body);
+    PosixProcesses processes(disk_);
+    Solution solution;
+    solution.name = "waker";
+    solution.relayed = c.relayed;
+    solution.console = ConsoleUse::kApart;
+    ASSERT_FALSE(processes.Start(1, solution));
+    std::thread stopper;
+    if (c.signal) stopper = SignalOnceStarted(c.signal);
+    std::vector<Exit> exits = processes.Wait(processes.Now() + 30);
+    if (stopper.joinable()) stopper.join();
+    std::string output;
+    for (const Chunk& chunk : processes.TakeOutput()) output += chunk.bytes;
+    EXPECT_EQ(exits.size(), c.ends ? 1u : 0u);
+    EXPECT_EQ(output, c.output);
+    EXPECT_EQ(processes.Stops(), c.signal ? 1 : 0);
+    processes.EndIfRunning(1);
+    const double until = processes.Now() + 30;
+    while (exits.empty() && processes.Now() < until)
+      exits = processes.Wait(until);
+  }
 }
 
 TEST_F(SubprocessTest, StopSignalsArePassedToTheProgramAndStopTheRun) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -12,7 +15,9 @@ namespace {
 // does not end on a stop. Wait moves the clock to the first end, stop or
 // `until`, whichever comes first; `late` makes it wake that much later, as a
 // run busy elsewhere would, and `unseen` keeps the ends it finds for the
-// next Wait, as a system's do that have not reached the run yet.
+// next Wait, as a system's do that have not reached the run yet. Where
+// none of these comes, it sleeps until Wake is called (10 s at most, which
+// it counts as `unwoken`); a Wake that came before makes it return at once.
 class FakeProcesses : public Processes {
  public:
   std::string Unfit() const override { return ""; }
@@ -29,6 +34,14 @@ class FakeProcesses : public Processes {
 
   std::vector<Exit> Wait(double until) override {
     ++waits;
+    untils.push_back(until);
+    {
+      std::unique_lock<std::mutex> lock(wakes.mutex);
+      if (wakes.woken) {
+        wakes.woken = false;
+        return {};
+      }
+    }
     double wake = until;
     for (const auto& [id, program] : programs)
       if (!program.held) wake = std::min(wake, program.ends);
@@ -39,6 +52,15 @@ class FakeProcesses : public Processes {
       ++stops;
     }
     if (wake != kNever) now = std::max(now, wake + late);
+    if (wake == kNever) {
+      std::unique_lock<std::mutex> lock(wakes.mutex);
+      wakes.slept = true;
+      if (!wakes.woke.wait_for(lock, std::chrono::seconds(10),
+                               [this] { return wakes.woken; }))
+        ++unwoken;
+      wakes.woken = false;
+      return {};
+    }
     std::vector<Exit> exits;
     if (unseen) {
       unseen = false;
@@ -53,6 +75,18 @@ class FakeProcesses : public Processes {
       it = programs.erase(it);
     }
     return exits;
+  }
+
+  void Wake() override {
+    std::lock_guard<std::mutex> lock(wakes.mutex);
+    wakes.woken = true;
+    wakes.woke.notify_all();
+  }
+
+  // Returns whether a Wait has slept for want of anything but a Wake.
+  bool Slept() {
+    std::lock_guard<std::mutex> lock(wakes.mutex);
+    return wakes.slept;
   }
 
   std::vector<Chunk> TakeOutput() override { return {}; }
@@ -96,10 +130,28 @@ class FakeProcesses : public Processes {
   StopRequest stop = StopRequest::kNone;
   int stops = 0;
   int waits = 0;
+  std::vector<double> untils;   // what each Wait was given
+  int unwoken = 0;              // sleeps that no Wake ended
   std::map<int, double> ended;  // those ended here, and when
   std::vector<int> passed;      // those the stop was passed to
 
  private:
+  // Whether Wake has been called since a Wait last returned, and whether a
+  // Wait has slept; a fake made anew has done neither.
+  struct Wakes {
+    Wakes() = default;
+    Wakes(const Wakes&) {}
+    Wakes& operator=(const Wakes&) {
+      std::lock_guard<std::mutex> lock(mutex);
+      woken = slept = false;
+      return *this;
+    }
+    std::mutex mutex;
+    std::condition_variable woke;
+    bool woken = false;
+    bool slept = false;
+  };
+
   struct Program {
     double ends;  // while it is held, how long it has left
     int status = 0;
@@ -116,6 +168,7 @@ class FakeProcesses : public Processes {
   }
 
   std::map<int, Program> programs;
+  Wakes wakes;
 };
 
 Solution Timed(const std::string& seconds, double limit) {
@@ -328,6 +381,23 @@ TEST_F(SubprocessSetTest, AStopReachesWork) {
     });
   }
   EXPECT_TRUE(done);
+}
+
+// Work that is done wakes the wait: with nothing else to wait for, the set
+// sleeps without a timeout (it does not look at the work now and then), and
+// the work's end ends that sleep.
+TEST_F(SubprocessSetTest, DoneWorkWakesAWaitWithoutTimeout) {
+  const int work = set->AddWork([this](const std::atomic<bool>& stopped) {
+    while (!processes.Slept() && !stopped) std::this_thread::yield();
+    return 5;
+  });
+  set->DoWork();
+  EXPECT_EQ(processes.untils, std::vector<double>{kNever});
+  EXPECT_EQ(processes.unwoken, 0);
+  const std::optional<Finished> finished = set->NextFinished();
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->id, work);
+  EXPECT_EQ(finished->outcome.status, 5);
 }
 
 TEST_F(SubprocessSetTest, IdleWaitSleepsOnlyWithATimeout) {

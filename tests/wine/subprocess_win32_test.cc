@@ -4,7 +4,8 @@
 // made to fail in turn. And a start that fails with ERROR_INTERNAL_ERROR,
 // as wine's does now and then, is tried again. And the console's events,
 // which wine does not send when its terminal closes: closing the window
-// stops the run and waits, bounded, for its clean-up. And a relayed
+// stops the run and waits, bounded, for its clean-up. And Wake, which ends
+// the wait under way or the next one. And a relayed
 // solution (this program, copied under another name, plays it): what it
 // writes comes whole and before its end, or goes to its files where no pipe
 // can be made; without a job, a process it left holding its pipes does not
@@ -130,6 +131,47 @@ int ClosedConsoleWaitsForTheRunsEnd() {
   if (g_waited != WAIT_OBJECT_0) {
     printf("FAIL [close]: the handler's wait ended with %lu, not the run\n",
            g_waited);
+    ++failures;
+  }
+  return failures;
+}
+
+// Asks the run to stop every 30 s until the event is set, so that a wait
+// that nothing else ends ends.
+DWORD WINAPI StopUntilDone(void* done) {
+  while (WaitForSingleObject(done, 30000) == WAIT_TIMEOUT)
+    RunControlCalls().request_stop(StopRequest::kInterrupt);
+  return 0;
+}
+
+DWORD WINAPI WakeSoon(void* processes) {
+  Sleep(100);
+  static_cast<Win32Processes*>(processes)->Wake();
+  return 0;
+}
+
+// Wake ends the wait under way, from another thread, and the next one
+// where it came before: neither waits for the stop.
+int WakeEndsTheWait() {
+  int failures = 0;
+  Win32Processes processes;
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE stopper = CreateThread(nullptr, 0, StopUntilDone, done, 0, nullptr);
+  processes.Wake();
+  processes.Wait(kNever);
+  const bool next = processes.StopRequested() == StopRequest::kNone;
+  HANDLE waker = CreateThread(nullptr, 0, WakeSoon, &processes, 0, nullptr);
+  processes.Wait(kNever);
+  const bool under_way = processes.StopRequested() == StopRequest::kNone;
+  SetEvent(done);
+  for (HANDLE thread : {waker, stopper}) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+  CloseHandle(done);
+  if (!next || !under_way) {
+    printf("FAIL [wake]: the %s wait was ended by the stop\n",
+           next ? "second" : "first");
     ++failures;
   }
   return failures;
@@ -491,7 +533,7 @@ int wmain(int argc, wchar_t**) {
   if (self == L"sleeper.exe") return Sleeper();
   if (self == L"quick.exe" || self == L"py.exe") return 0;
   int failures = ConsoleEventsStopTheRun() + ClosedConsoleWaitsForTheRunsEnd() +
-                 RelayedSolutions() + MemoryLimits();
+                 WakeEndsTheWait() + RelayedSolutions() + MemoryLimits();
   {
     Win32Calls calls;
     calls.create_process = StartOnSecondTry;
@@ -555,7 +597,7 @@ int wmain(int argc, wchar_t**) {
   if (failures == 0)
     printf(
         "ok: a run without job objects goes on; a closed console stops it; "
-        "a relayed solution's output comes whole before its end; a "
-        "solution's job holds it to its memory limit\n");
+        "Wake ends a wait; a relayed solution's output comes whole before "
+        "its end; a solution's job holds it to its memory limit\n");
   return failures == 0 ? 0 : 1;
 }
