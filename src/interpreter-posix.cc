@@ -67,8 +67,8 @@ std::optional<std::string> FindOnPath(const std::string& name) {
 
 namespace {
 
-Interpretation Done(int status) {
-  Interpretation done;
+Invocation Done(int status) {
+  Invocation done;
   done.status = status;
   return done;
 }
@@ -102,10 +102,10 @@ std::string RunnablePath(const std::string& path) {
   return path.find('/') == std::string::npos ? "./" + path : path;
 }
 
-Interpretation Interpret(const std::string& command,
-                         const std::string& error_stream,
-                         const SolutionFolders& folders) {
-  Interpretation what;
+Invocation Interpret(const std::string& command,
+                     const std::string& error_stream,
+                     const SolutionFolders& folders) {
+  Invocation what;
   what.words = SplitWords(command);
   if (what.words.empty()) return Done(0);
   const std::string verb = what.words[0];

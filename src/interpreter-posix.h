@@ -20,7 +20,7 @@ class SolutionFolders {
 };
 
 /// What a command text comes to.
-struct Interpretation {
+struct Invocation {
   std::optional<int> status;       // done already: a built-in's status
   std::string file;                // else the program to start
   std::vector<std::string> words;  // with these arguments, its name first
@@ -30,9 +30,9 @@ struct Interpretation {
 /// error stream (a file, or "" for the tool's own standard error), or finds
 /// the program that it starts. A program that is not there is done already,
 /// with kStatusNotFound and a line that says so.
-Interpretation Interpret(const std::string& command,
-                         const std::string& error_stream,
-                         const SolutionFolders& folders);
+Invocation Interpret(const std::string& command,
+                     const std::string& error_stream,
+                     const SolutionFolders& folders);
 
 /// Returns, for a failed command that starts the program, "NAME is not on
 /// the PATH" where Interpret would find no such program, or "" where it

@@ -22,8 +22,9 @@ class Attributes {
     posix_spawn_file_actions_destroy(&actions_);
     posix_spawnattr_destroy(&attributes_);
   }
-  // Sets them. Returns 0 or the errno of the first that failed.
-  int Set(const PosixCalls& calls, const Child& launch) {
+  // Sets them. Returns whether each was set; where one was not, the errno
+  // of the first that failed in *failed.
+  bool Set(const PosixCalls& calls, const Child& launch, int* failed) {
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
@@ -44,7 +45,8 @@ class Attributes {
         error = calls.file_actions_adddup2(&actions_, streams[fd], fd);
     if (error == 0 && !launch.folder.empty())
       error = calls.file_actions_addchdir(&actions_, launch.folder.c_str());
-    return error;
+    *failed = error;
+    return error == 0;
   }
   const posix_spawnattr_t* attributes() const { return &attributes_; }
   const posix_spawn_file_actions_t* actions() const { return &actions_; }
@@ -101,9 +103,9 @@ struct LimitedChild {
 // posix_spawn cannot set a resource limit in the child: a limited program
 // is started by vfork, and its child does what posix_spawn's attributes and
 // actions would, then sets the limit and loads the file. Every signal is
-// blocked in the tool meanwhile.
-int SpawnLimited(const std::string& file, std::vector<std::string> words,
-                 const Child& launch, pid_t* pid) {
+// blocked in the tool meanwhile. Returns as Spawn.
+bool SpawnLimited(const std::string& file, std::vector<std::string> words,
+                  const Child& launch, pid_t* pid, int* error) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(&word[0]);
   argv.push_back(nullptr);
@@ -122,28 +124,30 @@ int SpawnLimited(const std::string& file, std::vector<std::string> words,
       static_cast<rlim_t>(launch.memory_limit) << 20;
   const pid_t started = vfork();
   if (started == 0) BecomeLimited(child);
-  const int error = started < 0 ? errno : child.failure;
+  *error = started < 0 ? errno : child.failure;
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (started < 0) return error;
-  if (error != 0) {
+  if (started < 0) return false;
+  if (*error != 0) {
     waitpid(started, nullptr, 0);
-    return error;
+    return false;
   }
   *pid = started;
-  return 0;
+  return true;
 }
 
 }  // namespace
 
-int Spawn(const PosixCalls& calls, const std::string& file,
-          std::vector<std::string> words, const Child& launch, pid_t* pid) {
+bool Spawn(const PosixCalls& calls, const std::string& file,
+           std::vector<std::string> words, const Child& launch, pid_t* pid,
+           int* error) {
   if (launch.memory_limit > 0)
-    return SpawnLimited(file, std::move(words), launch, pid);
+    return SpawnLimited(file, std::move(words), launch, pid, error);
   Attributes attributes;
-  if (const int error = attributes.Set(calls, launch)) return error;
+  if (!attributes.Set(calls, launch, error)) return false;
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(&word[0]);
   argv.push_back(nullptr);
-  return posix_spawn(pid, file.c_str(), attributes.actions(),
-                     attributes.attributes(), argv.data(), environ);
+  *error = posix_spawn(pid, file.c_str(), attributes.actions(),
+                       attributes.attributes(), argv.data(), environ);
+  return *error == 0;
 }

@@ -25,10 +25,11 @@ struct Child {
 
 /// Starts the file with the words as its arguments, SIGPIPE at its default,
 /// and its address space limited where the launch says so (in its own
-/// process, before the file is loaded: never in the tool's). Returns 0 with
-/// *pid set, or an errno; nothing starts unless every attribute of the
-/// launch could be set.
-int Spawn(const PosixCalls& calls, const std::string& file,
-          std::vector<std::string> words, const Child& launch, pid_t* pid);
+/// process, before the file is loaded: never in the tool's). Returns whether
+/// it started, with *pid set; where it did not, the errno in *error.
+/// Nothing starts unless every attribute of the launch could be set.
+bool Spawn(const PosixCalls& calls, const std::string& file,
+           std::vector<std::string> words, const Child& launch, pid_t* pid,
+           int* error);
 
 #endif  // ANSWERGEN_SPAWN_POSIX_H_

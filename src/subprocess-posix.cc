@@ -105,13 +105,13 @@ std::string PosixProcesses::MemoryLimitProblem(std::int64_t mib) const {
 }
 
 std::optional<int> PosixProcesses::Start(int id, const Command& command) {
-  Interpretation what =
-      Interpret(command.text, command.streams.error, folders_);
+  Invocation what = Interpret(command.text, command.streams.error, folders_);
   if (what.status) return what.status;
   const std::string name = what.words[0];
-  const int error = Launch(id, what.file, std::move(what.words), "",
-                           command.streams, command.console, Limits());
-  if (error == 0) return std::nullopt;
+  int error = 0;
+  if (Launch(id, what.file, std::move(what.words), "", command.streams,
+             command.console, Limits(), &error))
+    return std::nullopt;
   ReportTo(command.streams.error,
            "'" + name + "' cannot be started: " + strerror(error));
   return kStatusCannotRun;
@@ -125,17 +125,21 @@ std::optional<int> PosixProcesses::Start(int id, const Solution& solution) {
   limits.memory = solution.memory_limit;
   if (!solution.script.empty()) return StartScript(id, solution, limits);
   const std::string exe = PosixSeparators(solution.name + ".exe");
+  int error = 0;
   const auto launch = [&](const std::string& file) {
     const std::string path = FromElsewhere(solution.folder, file);
     return Launch(id, RunnablePath(path), {solution.name}, solution.folder,
-                  solution.streams, solution.console, limits);
+                  solution.streams, solution.console, limits, &error);
   };
-  int error = launch(exe);
+  if (launch(exe)) return std::nullopt;
   if (error == ENOENT || error == ENOTDIR) {
     const std::optional<std::string> found = FindFile(solution.name + ".exe");
-    error = found && *found != exe ? launch(*found) : ENOENT;
+    if (found && *found != exe) {
+      if (launch(*found)) return std::nullopt;
+    } else {
+      error = ENOENT;
+    }
   }
-  if (error == 0) return std::nullopt;
   if (error == ENOENT) {
     ReportTo(solution.streams.error,
              "'" + solution.name + ".exe' is not in the working folder");
@@ -168,18 +172,20 @@ std::optional<int> PosixProcesses::StartScript(int id, const Solution& solution,
   const std::string script =
       FindFile(solution.script).value_or(PosixSeparators(solution.script));
   words.push_back(FromElsewhere(solution.folder, script));
-  const int error = Launch(id, *python, std::move(words), solution.folder,
-                           solution.streams, solution.console, limits);
-  if (error == 0) return std::nullopt;
+  int error = 0;
+  if (Launch(id, *python, std::move(words), solution.folder, solution.streams,
+             solution.console, limits, &error))
+    return std::nullopt;
   ReportTo(solution.streams.error,
            *python + " cannot be started: " + strerror(error));
   return kStatusCannotRun;
 }
 
-int PosixProcesses::Launch(int id, const std::string& file,
-                           std::vector<std::string> words,
-                           const std::string& folder, const Streams& streams,
-                           ConsoleUse console, const Limits& limits) {
+bool PosixProcesses::Launch(int id, const std::string& file,
+                            std::vector<std::string> words,
+                            const std::string& folder, const Streams& streams,
+                            ConsoleUse console, const Limits& limits,
+                            int* error) {
   const bool relayed = limits.relayed;
   Child how;
   how.folder = PosixSeparators(folder);
@@ -189,18 +195,21 @@ int PosixProcesses::Launch(int id, const std::string& file,
   if (how.own_group) how.input = null_;
   Relay relay;
   if (relayed) {
-    int output[2], error[2];
-    if (pipe2(output, O_CLOEXEC) != 0) return errno;
-    if (pipe2(error, O_CLOEXEC) != 0) {
-      const int failed = errno;
+    int output[2], errors[2];
+    if (pipe2(output, O_CLOEXEC) != 0) {
+      *error = errno;
+      return false;
+    }
+    if (pipe2(errors, O_CLOEXEC) != 0) {
+      *error = errno;
       close(output[0]);
       close(output[1]);
-      return failed;
+      return false;
     }
     relay.fds[0] = output[0];
-    relay.fds[1] = error[0];
+    relay.fds[1] = errors[0];
     how.output = output[1];
-    how.error = error[1];
+    how.error = errors[1];
     // The wait reads a read end when it is readable, and no further.
     for (int fd : relay.fds) fcntl(fd, F_SETFL, O_NONBLOCK);
   } else {
@@ -209,10 +218,10 @@ int PosixProcesses::Launch(int id, const std::string& file,
     // Without its files, what it writes would go to the tool's own streams.
     if ((!streams.output.empty() && how.output < 0) ||
         (!streams.error.empty() && how.error < 0)) {
-      const int error = errno;
+      *error = errno;
       for (int fd : {how.output, how.error})
         if (fd >= 0) close(fd);
-      return error;
+      return false;
     }
   }
   // A program that shares the terminal and is ended (a crt solution at its
@@ -224,17 +233,18 @@ int PosixProcesses::Launch(int id, const std::string& file,
   program.own_group = how.own_group;
   program.restores_terminal = restores_terminal;
   program.error = streams.error;
-  const int error = Spawn(calls_, file, std::move(words), how, &program.pid);
+  const bool started =
+      Spawn(calls_, file, std::move(words), how, &program.pid, error);
   for (int fd : {how.output, how.error})
     if (fd >= 0) close(fd);
-  if (error != 0) {
+  if (!started) {
     relay.Close();
-    return error;
+    return false;
   }
   if (relayed) relays_[id] = relay;
   ids_[program.pid] = id;
   programs_[id] = program;
-  return 0;
+  return true;
 }
 
 void PosixProcesses::Relay::Close() {

@@ -69,11 +69,11 @@ class PosixProcesses : public Processes {
   };
 
   // Starts program `id` in the folder ("" for the working folder), its
-  // streams to the files of `streams` or, relayed, to pipes. Returns 0, or
-  // an errno when it could not start.
-  int Launch(int id, const std::string& file, std::vector<std::string> words,
-             const std::string& folder, const Streams& streams,
-             ConsoleUse console, const Limits& limits);
+  // streams to the files of `streams` or, relayed, to pipes. Returns whether
+  // it started; where it did not, the errno in *error.
+  bool Launch(int id, const std::string& file, std::vector<std::string> words,
+              const std::string& folder, const Streams& streams,
+              ConsoleUse console, const Limits& limits, int* error);
   // Starts a solution's script with its interpreter. Returns as Start.
   std::optional<int> StartScript(int id, const Solution& solution,
                                  const Limits& limits);
