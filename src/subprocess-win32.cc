@@ -29,32 +29,9 @@ constexpr double kAskEvery = 0.05;
 // How many times a start that failed for no lasting reason is tried.
 constexpr int kStartTries = 3;
 
+// The port that the waits on the programs' main processes post their ends
+// to.
 HANDLE g_port = nullptr;
-volatile LONG g_stop = 0;  // a StopRequest
-volatile LONG g_stops = 0;
-
-// Set when the run's processes are done with, after its clean-up; never
-// closed, as a handler may wait on it until the process ends.
-HANDLE RunEnded() {
-  static const HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  return ended;
-}
-
-void RequestStop(StopRequest request) {
-  InterlockedCompareExchange(&g_stop, static_cast<LONG>(request), 0);
-  InterlockedIncrement(&g_stops);
-  PostQueuedCompletionStatus(g_port, 0, kStopKey, nullptr);
-}
-
-DWORD WaitForRunEnd(DWORD milliseconds) {
-  return WaitForSingleObject(RunEnded(), milliseconds);
-}
-
-// The events reach the programs that share the console too; the tool
-// itself goes on to clean up.
-BOOL WINAPI OnControl(DWORD event) {
-  return HandleConsoleEvent(event, RunControlCalls());
-}
 
 void CALLBACK OnMainEnded(void* id, BOOLEAN) {
   PostQueuedCompletionStatus(g_port, kMainEnded,
@@ -149,35 +126,10 @@ struct Win32Processes::Pipe {
   bool let_go = false;         // its writers may outlive its program: see above
 };
 
-BOOL HandleConsoleEvent(DWORD event, const ControlCalls& calls) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      calls.request_stop(StopRequest::kInterrupt);
-      return TRUE;
-    case CTRL_CLOSE_EVENT:
-      calls.request_stop(StopRequest::kHangUp);
-      break;
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      calls.request_stop(StopRequest::kTerminate);
-      break;
-    default:
-      return FALSE;
-  }
-  calls.wait_for_run_end(kCloseWait);
-  return TRUE;
-}
-
-ControlCalls RunControlCalls() { return {RequestStop, WaitForRunEnd}; }
-
 Win32Processes::Win32Processes(const Win32Calls& calls) : calls_(calls) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   frequency_ = static_cast<double>(frequency.QuadPart);
-  g_stop = 0;
-  g_stops = 0;
-  ResetEvent(RunEnded());
   // copy and move would otherwise ask before replacing a file.
   SetEnvironmentVariableW(L"COPYCMD", L"/Y");
   // The programs get the tool's standard streams.
@@ -189,16 +141,16 @@ Win32Processes::Win32Processes(const Win32Calls& calls) : calls_(calls) {
   if (!port_) {
     unfit_ = "cannot make the port that programs report their ends to (" +
              LastErrorText() + ")";
-  } else if (!SetConsoleCtrlHandler(OnControl, TRUE)) {
-    unfit_ = "cannot catch Ctrl+C (" + LastErrorText() +
-             "), so a stop could leave the working files behind";
-  } else {
-    unfit_ = InterpreterProblem();
+    return;
   }
+  signals_ = std::make_unique<RunSignals>(port_, kStopKey);
+  unfit_ =
+      signals_->failure().empty() ? InterpreterProblem() : signals_->failure();
 }
 
+// The programs go before the run's end lets a handler of a closing console
+// go on, and the stops before the port they are posted to.
 Win32Processes::~Win32Processes() {
-  SetConsoleCtrlHandler(OnControl, FALSE);
   for (auto& [id, program] : programs_) {
     End(program);
     if (program.wait) UnregisterWaitEx(program.wait, INVALID_HANDLE_VALUE);
@@ -207,16 +159,17 @@ Win32Processes::~Win32Processes() {
   }
   programs_.clear();
   g_port = nullptr;
+  signals_.reset();
   if (port_) CloseHandle(port_);
-  SetEvent(RunEnded());
 }
 
 std::optional<int> Win32Processes::Start(int id, const Command& command) {
   const Invocation cmd = Interpret(command.text);
+  std::string error;
   DWORD code = 0;
-  const std::string error = Launch(id, cmd.file, cmd.line, L"", command.streams,
-                                   command.console, false, 0, &code);
-  if (error.empty()) return std::nullopt;
+  if (Launch(id, cmd.file, cmd.line, L"", command.streams, command.console,
+             false, 0, &error, &code))
+    return std::nullopt;
   ReportTo(command.streams.error,
            "cmd (" + Narrow(cmd.file) + ") cannot be started: " + error);
   return kStatusNotFound;
@@ -231,10 +184,10 @@ std::optional<int> Win32Processes::Start(int id, const Solution& solution) {
   std::string error = "the path is too long";
   DWORD code = ERROR_FILENAME_EXCED_RANGE;
   if (!path.empty() && (solution.folder.empty() || !folder.empty())) {
-    error = Launch(id, path, L"\"" + Widen(solution.name + ".exe") + L"\"",
-                   folder, solution.streams, solution.console, solution.relayed,
-                   solution.memory_limit, &code);
-    if (error.empty()) return std::nullopt;
+    if (Launch(id, path, L"\"" + Widen(solution.name + ".exe") + L"\"", folder,
+               solution.streams, solution.console, solution.relayed,
+               solution.memory_limit, &error, &code))
+      return std::nullopt;
   }
   ReportTo(solution.streams.error,
            "'" + solution.name + ".exe' cannot be started: " + error);
@@ -267,22 +220,22 @@ std::optional<int> Win32Processes::StartScript(int id,
     if (!solution.check.empty())
       line += L" -c \"" + Widen(solution.check) + L"\"";
     line += L" \"" + script + L"\"";
-    error = Launch(id, python, line, folder, solution.streams, solution.console,
-                   solution.relayed,
-                   solution.check.empty() ? solution.memory_limit : 0, &code);
-    if (error.empty()) return std::nullopt;
+    if (Launch(id, python, line, folder, solution.streams, solution.console,
+               solution.relayed,
+               solution.check.empty() ? solution.memory_limit : 0, &error,
+               &code))
+      return std::nullopt;
   }
   ReportTo(solution.streams.error,
            "'" + Narrow(python) + "' cannot be started: " + error);
   return NotFound(code) ? kStatusNotFound : kStatusCannotRun;
 }
 
-std::string Win32Processes::Launch(int id, const std::wstring& file,
-                                   std::wstring line,
-                                   const std::wstring& folder,
-                                   const Streams& streams, ConsoleUse console,
-                                   bool relayed, std::int64_t memory_limit,
-                                   DWORD* code) {
+bool Win32Processes::Launch(int id, const std::wstring& file, std::wstring line,
+                            const std::wstring& folder, const Streams& streams,
+                            ConsoleUse console, bool relayed,
+                            std::int64_t memory_limit, std::string* why,
+                            DWORD* code) {
   Program program;
   program.apart = console == ConsoleUse::kApart;
   // Where its pipes cannot be made, it writes to the files of its streams.
@@ -299,7 +252,8 @@ std::string Win32Processes::Launch(int id, const std::wstring& file,
   const Handles handles(streams, console, pipes);
   if (!handles.failure().empty()) {
     *code = ERROR_OPEN_FAILED;
-    return handles.failure();
+    *why = handles.failure();
+    return false;
   }
   // A program that changes the console's mode, as Pascal's crt unit does,
   // and is ended leaves it as the tool found it.
@@ -325,20 +279,22 @@ std::string Win32Processes::Launch(int id, const std::wstring& file,
             folder.empty() ? nullptr : folder.c_str(), &startup, &started))
       break;
     *code = GetLastError();
-    if (*code != ERROR_INTERNAL_ERROR || tries == kStartTries)
-      return LastErrorText();
+    if (*code != ERROR_INTERNAL_ERROR || tries == kStartTries) {
+      *why = LastErrorText();
+      return false;
+    }
   }
   program.process = started.hProcess;
   program.job = NewJob(id, streams.error, memory_limit);
   if (program.job && !calls_.assign_to_job(program.job, started.hProcess)) {
-    const std::string why = LastErrorText();
+    const std::string reason = LastErrorText();
     CloseHandle(program.job);
     program.job = nullptr;
     if (!warned_)
       ReportTo(streams.error,
                "answergen: a program cannot be put in a job "
                "object here (" +
-                   why + "); what it starts may outlive it");
+                   reason + "); what it starts may outlive it");
     warned_ = true;
   }
   if (!RegisterWaitForSingleObject(
@@ -346,17 +302,17 @@ std::string Win32Processes::Launch(int id, const std::wstring& file,
           reinterpret_cast<void*>(static_cast<ULONG_PTR>(id)), INFINITE,
           WT_EXECUTEONLYONCE)) {
     *code = GetLastError();
-    const std::string why = LastErrorText();
+    *why = "its end cannot be waited for (" + LastErrorText() + ")";
     End(program);
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
     if (program.job) CloseHandle(program.job);
-    return "its end cannot be waited for (" + why + ")";
+    return false;
   }
   ResumeThread(started.hThread);
   CloseHandle(started.hThread);
   programs_[id] = std::move(program);
-  return "";
+  return true;
 }
 
 // The read end is overlapped, its reads done on the port; the write end is
@@ -653,10 +609,10 @@ double Win32Processes::Now() const {
 }
 
 StopRequest Win32Processes::StopRequested() const {
-  return static_cast<StopRequest>(g_stop);
+  return signals_ ? signals_->Stop() : StopRequest::kNone;
 }
 
-int Win32Processes::Stops() const { return static_cast<int>(g_stops); }
+int Win32Processes::Stops() const { return signals_ ? signals_->Stops() : 0; }
 
 std::string Win32Processes::Hint(const std::string& program) const {
   return MissingProgramHint(program);

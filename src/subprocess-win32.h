@@ -14,39 +14,15 @@
 #include <string>
 
 #include "calls-win32.h"
+#include "signals-win32.h"
 #include "subprocess.h"
-
-/// The calls that the handler of a console event makes, so that a test can
-/// drive it.
-struct ControlCalls {
-  // Records the stop, if it is the first, and wakes the run.
-  void (*request_stop)(StopRequest request);
-  // Waits at most the milliseconds for the run to end, its clean-up done.
-  // Returns WAIT_OBJECT_0 when it has, else WAIT_TIMEOUT.
-  DWORD (*wait_for_run_end)(DWORD milliseconds);
-};
-
-/// How long the handler of a closing console waits for the run's end: less
-/// than the 5 seconds Windows gives before it ends the process.
-constexpr DWORD kCloseWait = 4000;
-
-/// Handles a console event. Ctrl+C and Ctrl+Break ask the run to stop.
-/// Closing the console window (a hang-up), logging off and shutting down
-/// (a termination) ask it to stop too, and then wait, at most kCloseWait,
-/// for the run to end with its clean-up, since Windows ends the process
-/// once this returns. Returns whether the event was handled.
-BOOL HandleConsoleEvent(DWORD event, const ControlCalls& calls);
-
-/// Returns the calls that act on the run of the Win32Processes that lives:
-/// its port, and its end.
-ControlCalls RunControlCalls();
 
 class Win32Processes : public Processes {
  public:
   /// For as long as it lives, the console's events stop the run
-  /// (HandleConsoleEvent), and its end is the run's end; copy and move
-  /// never ask before they replace a file. It is unfit where cmd cannot
-  /// carry out the run's commands (InterpreterProblem).
+  /// (RunSignals), and its end is the run's end; copy and move never ask
+  /// before they replace a file. It is unfit where cmd cannot carry out the
+  /// run's commands (InterpreterProblem).
   explicit Win32Processes(const Win32Calls& calls = Win32Calls());
   ~Win32Processes() override;
 
@@ -90,12 +66,12 @@ class Win32Processes : public Processes {
   // Starts program `id` in the folder (L"" for the working folder), its
   // streams to pipes where it is relayed and they can be made, else to
   // `streams`, each of its processes under the memory limit (MiB, 0 for
-  // none). Returns "" when it runs, or why it could not start with its
+  // none). Returns whether it runs; where it does not, why in *why and the
   // error code in *code.
-  std::string Launch(int id, const std::wstring& file, std::wstring line,
-                     const std::wstring& folder, const Streams& streams,
-                     ConsoleUse console, bool relayed,
-                     std::int64_t memory_limit, DWORD* code);
+  bool Launch(int id, const std::wstring& file, std::wstring line,
+              const std::wstring& folder, const Streams& streams,
+              ConsoleUse console, bool relayed, std::int64_t memory_limit,
+              std::string* why, DWORD* code);
   // Makes a pipe for a program's standard error, or its output, and puts
   // its write end, which the program inherits, in *write. Returns its read
   // end, which reports to the port, or nothing where the system gives none.
@@ -127,6 +103,7 @@ class Win32Processes : public Processes {
 
   Win32Calls calls_;
   HANDLE port_ = nullptr;
+  std::unique_ptr<RunSignals> signals_;  // made once the port is
   std::string unfit_;
   bool warned_ = false;  // that what a program starts may outlive it
   std::map<int, Program> programs_;

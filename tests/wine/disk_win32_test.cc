@@ -111,7 +111,8 @@ int FileFailures() {
   };
   for (const auto& open : opens) {
     std::string why = "unset";
-    const std::unique_ptr<FileReader> reader = disk.OpenFile(open.name, false, &why);
+    const std::unique_ptr<FileReader> reader =
+        disk.OpenFile(open.name, false, &why);
     if (!open.why) {
       if (!reader) {
         fail(open.name, "not opened: " + why);

@@ -2,17 +2,15 @@
 // object (Windows 7 inside another program's job): one line says that what
 // it starts may outlive it, once a run, and the run goes on. Each call is
 // made to fail in turn. And a start that fails with ERROR_INTERNAL_ERROR,
-// as wine's does now and then, is tried again. And the console's events,
-// which wine does not send when its terminal closes: closing the window
-// stops the run and waits, bounded, for its clean-up. And Wake, which ends
-// the wait under way or the next one. And a relayed
-// solution (this program, copied under another name, plays it): what it
-// writes comes whole and before its end, or goes to its files where no pipe
-// can be made; without a job, a process it left holding its pipes does not
-// hold up its end. And the memory limit: a solution's job (its script's
-// too) holds each process to it, a command's and the syntax check's none,
-// and the job's notice that a process reached it marks the solution out of
-// memory. Run in an empty folder; ends with 1 on a failure.
+// as wine's does now and then, is tried again. And Wake, which ends the
+// wait under way or the next one. And a relayed solution (this program,
+// copied under another name, plays it): what it writes comes whole and
+// before its end, or goes to its files where no pipe can be made; without a
+// job, a process it left holding its pipes does not hold up its end. And the
+// memory limit: a solution's job (its script's too) holds each process to it, a
+// command's and the syntax check's none, and the job's notice that a process
+// reached it marks the solution out of memory. Run in an empty folder; ends
+// with 1 on a failure.
 #include <stdio.h>
 
 #include <cstdint>
@@ -22,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "signals-win32.h"
 #include "subprocess-win32.h"
 #include "unicode-win32.h"
 
@@ -46,94 +45,6 @@ int Count(const std::string& text, const std::string& part) {
        at = text.find(part, at + 1))
     ++count;
   return count;
-}
-
-// What the handler of a console event asked, by fake calls.
-std::vector<std::string> g_asked;
-DWORD g_run_end = WAIT_OBJECT_0;  // what a wait for the run's end gives
-
-void FakeStop(StopRequest request) {
-  const char* names[] = {"none", "interrupt", "terminate", "hang-up", "quit"};
-  g_asked.push_back(std::string("stop ") + names[static_cast<int>(request)]);
-}
-
-// A wait long enough for the clean-up, within the 5 s Windows gives.
-DWORD FakeWait(DWORD milliseconds) {
-  g_asked.push_back(milliseconds >= 1000 && milliseconds < 5000
-                        ? "wait"
-                        : "wait " + std::to_string(milliseconds) + " ms");
-  return g_run_end;
-}
-
-int ConsoleEventsStopTheRun() {
-  int failures = 0;
-  using Asked = std::vector<std::string>;
-  const struct {
-    DWORD event;
-    const char* name;
-    BOOL handled;
-    Asked asked;
-  } cases[] = {
-      {CTRL_C_EVENT, "Ctrl+C", TRUE, {"stop interrupt"}},
-      {CTRL_BREAK_EVENT, "Ctrl+Break", TRUE, {"stop interrupt"}},
-      {CTRL_CLOSE_EVENT, "close", TRUE, {"stop hang-up", "wait"}},
-      {CTRL_LOGOFF_EVENT, "logoff", TRUE, {"stop terminate", "wait"}},
-      {CTRL_SHUTDOWN_EVENT, "shutdown", TRUE, {"stop terminate", "wait"}},
-      {7, "unknown", FALSE, {}},
-  };
-  // The handler returns after its one wait whether the run ended or not.
-  for (const DWORD run_end : {DWORD{WAIT_OBJECT_0}, DWORD{WAIT_TIMEOUT}}) {
-    g_run_end = run_end;
-    for (const auto& c : cases) {
-      g_asked.clear();
-      const BOOL handled = HandleConsoleEvent(c.event, {FakeStop, FakeWait});
-      if (handled != c.handled || g_asked != c.asked) {
-        std::string asked;
-        for (const std::string& one : g_asked) asked += " [" + one + "]";
-        printf("FAIL [%s]: handled %d, asked%s\n", c.name, handled,
-               asked.c_str());
-        ++failures;
-      }
-    }
-  }
-  return failures;
-}
-
-// With the real calls: the run is woken by a hang-up, and the handler's
-// wait ends with the run's processes.
-DWORD g_waited = 0;
-DWORD RecordedWait(DWORD milliseconds) {
-  g_waited = RunControlCalls().wait_for_run_end(milliseconds);
-  return g_waited;
-}
-
-DWORD WINAPI CloseTheConsole(void*) {
-  ControlCalls calls = RunControlCalls();
-  calls.wait_for_run_end = RecordedWait;
-  HandleConsoleEvent(CTRL_CLOSE_EVENT, calls);
-  return 0;
-}
-
-int ClosedConsoleWaitsForTheRunsEnd() {
-  int failures = 0;
-  HANDLE handler = nullptr;
-  {
-    Win32Processes processes;
-    handler = CreateThread(nullptr, 0, CloseTheConsole, nullptr, 0, nullptr);
-    processes.Wait(processes.Now() + 60);
-    if (processes.StopRequested() != StopRequest::kHangUp) {
-      printf("FAIL [close]: the run was not stopped by a hang-up\n");
-      ++failures;
-    }
-  }
-  WaitForSingleObject(handler, INFINITE);
-  CloseHandle(handler);
-  if (g_waited != WAIT_OBJECT_0) {
-    printf("FAIL [close]: the handler's wait ended with %lu, not the run\n",
-           g_waited);
-    ++failures;
-  }
-  return failures;
 }
 
 // Asks the run to stop every 30 s until the event is set, so that a wait
@@ -532,8 +443,7 @@ int wmain(int argc, wchar_t**) {
   if (self == L"holder.exe") return argc > 1 ? Linger() : Holder();
   if (self == L"sleeper.exe") return Sleeper();
   if (self == L"quick.exe" || self == L"py.exe") return 0;
-  int failures = ConsoleEventsStopTheRun() + ClosedConsoleWaitsForTheRunsEnd() +
-                 WakeEndsTheWait() + RelayedSolutions() + MemoryLimits();
+  int failures = WakeEndsTheWait() + RelayedSolutions() + MemoryLimits();
   {
     Win32Calls calls;
     calls.create_process = StartOnSecondTry;
@@ -596,8 +506,8 @@ int wmain(int argc, wchar_t**) {
   DeleteFileW(L"err.txt");
   if (failures == 0)
     printf(
-        "ok: a run without job objects goes on; a closed console stops it; "
-        "Wake ends a wait; a relayed solution's output comes whole before "
+        "ok: a run without job objects goes on; Wake ends a wait; a relayed "
+        "solution's output comes whole before "
         "its end; a solution's job holds it to its memory limit\n");
   return failures == 0 ? 0 : 1;
 }
