@@ -367,7 +367,9 @@ std::vector<Exit> PosixProcesses::Reap() {
         ReportTo(program.error,
                  "'" + program.name +
                      "' could not be waited for: " + strerror(ECHILD));
-        exits.push_back({id, 1, Now(), 0, 0});
+        Outcome unknown;
+        unknown.status = 1;
+        exits.push_back({id, Now(), unknown});
       }
       programs_.clear();
       ids_.clear();
@@ -419,22 +421,22 @@ void PosixProcesses::EndRelays(const std::vector<Exit>& exits) {
 Exit PosixProcesses::Take(int id, int status, const struct rusage& usage) {
   const Program program = programs_.at(id);
   programs_.erase(id);
-  Exit exit;
-  exit.id = id;
-  exit.ended = Now();
-  exit.cpu =
+  Exit exit = {id, Now(), Outcome()};
+  Outcome& outcome = exit.outcome;
+  outcome.cpu =
       static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) *
           1e-6;
-  exit.memory = static_cast<double>(usage.ru_maxrss) / 1024;  // KiB
+  outcome.memory = static_cast<double>(usage.ru_maxrss) / 1024;  // KiB
   if (program.restores_terminal && OwnsTerminal())
     tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal_);
   if (WIFEXITED(status)) {
-    exit.status = WEXITSTATUS(status);
+    outcome.status = WEXITSTATUS(status);
     return exit;
   }
   const int signal = WTERMSIG(status);
-  exit.status = 128 + signal;
+  outcome.status = 128 + signal;
+  outcome.signal = signal;
   // A stop the user asked for, or a time limit, is no news.
   if (signals_.Stop() == StopRequest::kNone && !program.ended_here)
     ReportTo(program.error,

@@ -93,6 +93,14 @@ class Handles {
   std::vector<HANDLE> owned_;
 };
 
+// An exit code that is an NTSTATUS of the system's own (facility 0), an
+// error or a warning, such as 0xC0000005 or 0x80000003: the exception that
+// ended the program, not a status it chose (-1 is 0xFFFFFFFF).
+bool IsExceptionCode(DWORD code) {
+  const DWORD kind = code & 0xFFFF0000u;
+  return kind == 0xC0000000u || kind == 0x80000000u;
+}
+
 bool NotFound(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
@@ -551,23 +559,27 @@ void Win32Processes::TakeThoseDone(std::vector<Exit>* exits) {
 Exit Win32Processes::Take(std::map<int, Program>::iterator found) {
   const int id = found->first;
   Program& program = found->second;
-  Exit exit = {id, 0, program.ended, 0, 0, program.out_of_memory};
+  Exit exit = {id, program.ended, Outcome()};
+  Outcome& outcome = exit.outcome;
+  outcome.out_of_memory = program.out_of_memory;
   DWORD status = 0;
   GetExitCodeProcess(program.process, &status);
-  exit.status = static_cast<int>(status);
+  outcome.status = static_cast<int>(status);
+  if (IsExceptionCode(status)) outcome.signal = outcome.status;
   if (program.job) {
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
     if (QueryInformationJobObject(program.job,
                                   JobObjectBasicAccountingInformation,
                                   &accounting, sizeof accounting, nullptr))
-      exit.cpu = static_cast<double>(accounting.TotalUserTime.QuadPart +
-                                     accounting.TotalKernelTime.QuadPart) *
-                 1e-7;
+      outcome.cpu = static_cast<double>(accounting.TotalUserTime.QuadPart +
+                                        accounting.TotalKernelTime.QuadPart) *
+                    1e-7;
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
     if (QueryInformationJobObject(program.job,
                                   JobObjectExtendedLimitInformation, &limits,
                                   sizeof limits, nullptr))
-      exit.memory = static_cast<double>(limits.PeakJobMemoryUsed) / (1 << 20);
+      outcome.memory =
+          static_cast<double>(limits.PeakJobMemoryUsed) / (1 << 20);
     CloseHandle(program.job);
   }
   UnregisterWaitEx(program.wait, INVALID_HANDLE_VALUE);

@@ -169,16 +169,12 @@ class SystemSubprocessSet : public SubprocessSet {
     const auto found = running_.find(exit.id);
     if (found == running_.end()) return;
     const Running& program = found->second;
-    Outcome outcome;
-    outcome.status = exit.status;
+    Outcome outcome = exit.outcome;
     outcome.timed_out = program.timed_out;
     const double held =
         program.held +
         (program.held_since == kNever ? 0 : exit.ended - program.held_since);
     outcome.wall = std::max(0.0, exit.ended - program.started - held);
-    outcome.cpu = exit.cpu;
-    outcome.memory = exit.memory;
-    outcome.out_of_memory = exit.out_of_memory;
     finished_.push_back({exit.id, outcome});
     running_.erase(found);
   }

@@ -69,7 +69,12 @@ struct Solution {
 
 /// How a program's run went.
 struct Outcome {
-  int status = 0;              // 0 for success, anything else for a failure
+  int status = 0;  // 0 for success, anything else for a failure: on POSIX,
+                   // 128 + the signal where one ended it, as a shell says
+  // The signal (POSIX) or the exception's code (Windows: 0xC0000005 and
+  // the other NTSTATUS codes of the system's own) that ended it, apart from
+  // the status; 0 where it ended of itself.
+  int signal = 0;
   bool timed_out = false;      // ended at its time limit
   bool out_of_memory = false;  // the system says it reached its memory limit
   double wall = 0;             // seconds from its start to its end
@@ -161,14 +166,14 @@ class SubprocessSet {
   virtual std::string Hint(const std::string& program) const = 0;
 };
 
-/// A program's end as the platform saw it.
+/// A program's end as the platform saw it: when its main process ended, on
+/// the run's clock, and how it went, as far as the platform tells (its
+/// status, the signal, its processor time and memory, the memory limit);
+/// the set adds what its own books say.
 struct Exit {
   int id;
-  int status;    // 0 for success; 128 + the signal where one ended it
-  double ended;  // when its main process ended, on the run's clock
-  double cpu;
-  double memory;
-  bool out_of_memory = false;  // the system told that it reached its limit
+  double ended;
+  Outcome outcome;
 };
 
 /// What the set asks of the platform.

@@ -50,6 +50,29 @@ TEST_F(SubprocessTest, SolutionIsOnlyTheCompiledProgram) {
   EXPECT_EQ(Read("ran"), "here\n");
 }
 
+// The signal that ended a solution stands apart from its status: one that
+// ends with 139 of itself was ended by none.
+TEST_F(SubprocessTest, TheSignalThatEndedASolutionStandsApartFromItsStatus) {
+  const struct {
+    const char* body;
+    int status, signal;
+  } cases[] = {
+      {"exit 3", 3, 0},
+      {"exit 139", 139, 0},
+      {"kill -SEGV $$", 128 + SIGSEGV, SIGSEGV},
+      {"kill -KILL $$", 128 + SIGKILL, SIGKILL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    WriteScript("SUM.exe", c.body);
+    ::testing::internal::CaptureStderr();
+    const Outcome outcome = RunSolution("SUM");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.signal, c.signal);
+  }
+}
+
 // The child goes on writing after the program has ended: it is ended and
 // reaped before the program's end is taken, so it cannot write again.
 TEST_F(SubprocessTest, NothingAProgramStartedOutlivesIt) {

@@ -71,7 +71,9 @@ class FakeProcesses : public Processes {
         ++it;
         continue;
       }
-      exits.push_back({it->first, it->second.status, it->second.ends, 0, 0});
+      Outcome outcome;
+      outcome.status = it->second.status;
+      exits.push_back({it->first, it->second.ends, outcome});
       it = programs.erase(it);
     }
     return exits;

@@ -182,7 +182,7 @@ Relayed RunRelayed(Win32Processes& processes, const char* name, bool end) {
     for (const Chunk& chunk : processes.TakeOutput())
       (chunk.error ? got.error : got.output) += chunk.bytes;
     if (end && !got.output.empty()) processes.EndIfRunning(1);
-    for (const Exit& exit : exits) got.status = exit.status;
+    for (const Exit& exit : exits) got.status = exit.outcome.status;
   }
   processes.Wait(processes.Now());
   got.late = !processes.TakeOutput().empty();
@@ -273,7 +273,7 @@ int RelayedSolutions() {
         const std::vector<Exit> exits = processes.Wait(until);
         for (const Chunk& chunk : processes.TakeOutput())
           (chunk.error ? error : output) += chunk.bytes;
-        for (const Exit& exit : exits) status = exit.status;
+        for (const Exit& exit : exits) status = exit.outcome.status;
       }
     };
     take(processes.Now() + 1);
@@ -329,6 +329,36 @@ BOOL WINAPI RecordedJobInformation(HANDLE job, JOBOBJECTINFOCLASS what,
   }
   g_jobs_set.push_back(set);
   return SetInformationJobObject(job, what, information, size);
+}
+
+// A solution ended by an exception (this program as crash.exe) has its code
+// apart from its status; one that ends with -1 (minus.exe) has none.
+int ExceptionsStandApart() {
+  int failures = 0;
+  const struct {
+    const wchar_t* file;
+    const char* name;
+    int status, signal;
+  } cases[] = {
+      {L"crash.exe", "crash", static_cast<int>(0xC0000005u),
+       static_cast<int>(0xC0000005u)},
+      {L"minus.exe", "minus", -1, 0},
+  };
+  for (const auto& c : cases) {
+    CopyFileW(OwnPath().c_str(), c.file, FALSE);
+    Win32Processes processes;
+    const std::unique_ptr<SubprocessSet> programs = NewSubprocessSet(processes);
+    Solution solution;
+    solution.name = c.name;
+    const Outcome outcome = RunToEnd(*programs, solution);
+    if (outcome.status != c.status || outcome.signal != c.signal) {
+      printf("FAIL [%s]: status %d and signal %d, not %d and %d\n", c.name,
+             outcome.status, outcome.signal, c.status, c.signal);
+      ++failures;
+    }
+    DeleteFileW(c.file);
+  }
+  return failures;
 }
 
 // The program that ends at once with status 0: this one as quick.exe, and
@@ -443,7 +473,10 @@ int wmain(int argc, wchar_t**) {
   if (self == L"holder.exe") return argc > 1 ? Linger() : Holder();
   if (self == L"sleeper.exe") return Sleeper();
   if (self == L"quick.exe" || self == L"py.exe") return 0;
-  int failures = WakeEndsTheWait() + RelayedSolutions() + MemoryLimits();
+  if (self == L"crash.exe") ExitProcess(0xC0000005u);
+  if (self == L"minus.exe") ExitProcess(0xFFFFFFFFu);
+  int failures = WakeEndsTheWait() + RelayedSolutions() + MemoryLimits() +
+                 ExceptionsStandApart();
   {
     Win32Calls calls;
     calls.create_process = StartOnSecondTry;
