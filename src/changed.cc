@@ -17,14 +17,14 @@ constexpr std::size_t kVersionBytes = 4096;
 std::vector<std::int64_t> ChangedTests::FindUpToDate(
     const std::vector<std::int64_t>& tests, const std::string& folder) {
   ReadRecord();
-  maker_ = Maker(folder);
+  const std::optional<std::string> maker = Maker(folder);
   std::vector<std::int64_t> up_to_date;
-  if (maker_.empty()) return up_to_date;
+  if (!maker) return up_to_date;
   for (const std::int64_t test : tests) {
     if (programs_.StopRequested() != StopRequest::kNone) break;
     const std::optional<StoredAnswer> line =
         record_.Find(test, AnswerName(job_));
-    if (!line || line->maker != maker_) continue;
+    if (!line || line->maker != *maker) continue;
     // The input as the copy reads it, through a link.
     if (HashFile(disk_, InputFile(job_, test), true) == line->input &&
         HashFile(disk_, AnswerFile(job_, test)) == line->answer)
@@ -80,7 +80,7 @@ void ChangedTests::ReadRecord() {
 
 // The source is digested before the compile, and so a source changed
 // while it runs is found changed by the next run.
-std::string ChangedTests::Maker(const std::string& folder) {
+std::optional<std::string> ChangedTests::Maker(const std::string& folder) {
   const std::optional<std::string> source = HashFile(disk_, job_.source, true);
   version_ = source ? VersionLine(folder) : std::nullopt;
   if (source && version_) return MakerDigest(job_, *source, *version_);
@@ -90,7 +90,7 @@ std::string ChangedTests::Maker(const std::string& folder) {
                          : job_.language == Language::kPython
                              ? kPythonVersionUnknown
                              : VersionCommandFailed(VersionCommand(job_))));
-  return "";
+  return std::nullopt;
 }
 
 // The source is digested right before and right after the compile: the

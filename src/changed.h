@@ -47,9 +47,9 @@ class ChangedTests {
 
  private:
   void ReadRecord();
-  // Returns the digest of what makes the answers now, or "" where it
-  // cannot be told.
-  std::string Maker(const std::string& folder);
+  // Returns the digest of what makes the answers now, or nothing (and a
+  // line says so) where it cannot be told.
+  std::optional<std::string> Maker(const std::string& folder);
   // Returns the first line of what the compiler's (or the interpreter's)
   // version command writes, or nothing where it fails.
   std::optional<std::string> VersionLine(const std::string& folder);
@@ -60,7 +60,6 @@ class ChangedTests {
   Console& console_;
   AnswerRecord record_;
   bool changed_ = false;  // whether the record differs from its file
-  std::string maker_;  // of the source as the run began, to find the up to date
   std::optional<std::string> version_;  // the compiler's version line
   std::string compiled_;  // the digest of the source compiled, "" unknown
 };
