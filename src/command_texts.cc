@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "fill.h"
 #include "run_files.h"
 #include "words.h"
 
@@ -21,18 +22,8 @@ const char kVersionPascal[] = "fpc -iVTPTO";
 const char kVersionC[] = "gcc --version";
 const char kVersionCpp[] = "g++ --version";
 
-}  // namespace
-
-const char kPythonFlags[] = "-B";
-const char kPythonCheck[] =
-    "import sys;sys.tracebacklimit=0;n=sys.argv[1];"
-    "compile(open(n,'rb').read(),n,'exec')";
-const char kPythonVersion[] = "import sys;print(sys.version)";
-
-bool NeedsQuotes(const std::string& word) {
-  return word.find_first_of(" \t&|<>^(),;=+") != std::string::npos;
-}
-
+// Returns the command text of a template: its words, split at blanks, each
+// filled as by Fill and quoted where it needs it.
 std::string ComposeCommand(const char* pattern,
                            std::initializer_list<Field> fields) {
   const Field* next = fields.begin();
@@ -52,6 +43,18 @@ std::string ComposeCommand(const char* pattern,
   if (next != fields.end())
     throw std::logic_error("template needs fewer fields");
   return out;
+}
+
+}  // namespace
+
+const char kPythonFlags[] = "-B";
+const char kPythonCheck[] =
+    "import sys;sys.tracebacklimit=0;n=sys.argv[1];"
+    "compile(open(n,'rb').read(),n,'exec')";
+const char kPythonVersion[] = "import sys;print(sys.version)";
+
+bool NeedsQuotes(const std::string& word) {
+  return word.find_first_of(" \t&|<>^(),;=+") != std::string::npos;
 }
 
 std::string CompileCommand(const Job& job) {

@@ -1,25 +1,18 @@
 // The command texts a run hands to the interpreter, and the quoting that
 // keeps each name one word: for the interpreter (cmd's rules, on every
-// system) and for the user's shell, in the command that goes on after a
-// stop.
+// system: each word of a template, filled, is put in double quotes as a
+// whole where it holds a blank or a character that cmd takes for a
+// separator or an operator, but for a word of the template's own, such as
+// g++, and one that verbatim fields filled) and for the user's shell, in
+// the command that goes on after a stop.
 #ifndef ANSWERGEN_COMMAND_TEXTS_H_
 #define ANSWERGEN_COMMAND_TEXTS_H_
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 
-#include "fill.h"
 #include "job.h"
 #include "system.h"
-
-/// Returns a command text: the template's words, split at blanks, each filled
-/// as by Fill and put in double quotes as a whole where it holds a blank or a
-/// character that the Windows interpreter takes for a separator or an
-/// operator. A word filled by a verbatim field, and one of the template's
-/// own (g++), is left as it stands.
-std::string ComposeCommand(const char* pattern,
-                           std::initializer_list<Field> fields);
 
 /// Returns whether a word must be quoted to stay one word naming one file.
 bool NeedsQuotes(const std::string& word);

@@ -13,6 +13,28 @@ std::string Seconds(double seconds) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 
+// What stands at a name, as a line says it: "a folder", ...
+std::string EntryWords(const Entry& entry) {
+  switch (entry.kind) {
+    case Entry::kFile:
+      return entry.names == 1 ? "a file"
+                              : "a file with " + std::to_string(entry.names) +
+                                    " names (a hard link)";
+    case Entry::kLink:
+      return "a link";
+    case Entry::kFolder:
+      return "a folder";
+    case Entry::kPipe:
+      return "a named pipe";
+    case Entry::kDevice:
+      return "a device";
+    case Entry::kNothing:
+    case Entry::kOther:
+      break;
+  }
+  return "something that is not a file";
+}
+
 // "Test09", or "Test09 to Test12".
 std::string Tests(std::int64_t first, std::int64_t last) {
   return TestFolder(first) + (first == last ? "" : " to " + TestFolder(last));
@@ -134,27 +156,6 @@ std::string SyntaxCheckFailed(const std::string& source, int status) {
 
 std::string UnansweredTestLine(std::int64_t test, const std::string& why) {
   return "answergen: " + TestFolder(test) + " got no answer: " + why + "\n";
-}
-
-std::string EntryWords(const Entry& entry) {
-  switch (entry.kind) {
-    case Entry::kFile:
-      return entry.names == 1 ? "a file"
-                              : "a file with " + std::to_string(entry.names) +
-                                    " names (a hard link)";
-    case Entry::kLink:
-      return "a link";
-    case Entry::kFolder:
-      return "a folder";
-    case Entry::kPipe:
-      return "a named pipe";
-    case Entry::kDevice:
-      return "a device";
-    case Entry::kNothing:
-    case Entry::kOther:
-      break;
-  }
-  return "something that is not a file";
 }
 
 std::string FolderAtAnswer(const std::string& answer) {

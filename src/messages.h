@@ -54,8 +54,6 @@ std::string SyntaxCheckFailed(const std::string& source, int status);
 // Why a test got no answer, or, checked, does not agree.
 /// Returns "answergen: Test01 got no answer: WHY", with its line break.
 std::string UnansweredTestLine(std::int64_t test, const std::string& why);
-/// Returns what stands at a name, as a line says it: "a folder", ...
-std::string EntryWords(const Entry& entry);
 std::string FolderAtAnswer(const std::string& answer);
 std::string OldFileNotDeleted(const std::string& name);
 std::string InputNotAFile(const std::string& input, const Entry& entry);
