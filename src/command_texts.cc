@@ -1,7 +1,9 @@
 #include "command_texts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "fill.h"
 #include "run_files.h"
@@ -75,16 +77,32 @@ std::string CompileCommand(const Job& job) {
 }
 
 // fpc on Linux names its program after the source with no suffix, which is
-// the task folder's name; it is given the name the run expects, P.exe.
+// the task folder's name: it is told the name the run expects, the source's
+// stem and .exe, as a word of its own, unless a word names a program
+// already (-o...). The source is the last word that is no option, as the
+// interpreter reads the words (options that leave a quote open take in what
+// follows); where there is none, fpc is told nothing.
 std::string CompileCommand(const Job& job, System system) {
   std::string command = CompileCommand(job);
   if (system != System::kPosix || job.language != Language::kPascal)
     return command;
-  for (const std::string& word : SplitWords(job.compiler_options))
-    if (word.compare(0, 2, "-o") == 0) return command;
-  const std::string program = ProgramFile(job);
-  return command + " " +
-         (NeedsQuotes(program) ? "\"-o" + program + "\"" : "-o" + program);
+  const std::vector<std::string> words = SplitWords(command);
+  std::string stem;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (words[i].compare(0, 2, "-o") == 0) return command;
+    if (words[i].compare(0, 1, "-") != 0) stem = words[i];
+  }
+  if (stem.empty()) return command;
+  for (char& c : stem)
+    if (c == '\\') c = '/';
+  const std::size_t dot = stem.rfind('.');
+  if (dot != std::string::npos && stem.find('/', dot) == std::string::npos)
+    stem.erase(dot);
+  const std::string word = "-o" + stem + ".exe";
+  // A quote left open would take the word in: it is closed first.
+  const bool open = std::count(command.begin(), command.end(), '"') % 2 == 1;
+  return command + (open ? "\" " : " ") +
+         (NeedsQuotes(word) ? "\"" + word + "\"" : word);
 }
 
 std::string VersionCommand(const Job& job) {

@@ -89,6 +89,12 @@ TEST(CommandTexts, FpcIsToldItsProgramWhereItWouldNameItOtherwise) {
       {MakeJob("MY SUM.PAS", ".OUT", ""),
        "fpc  \"MY SUM.PAS\" \"-oMY SUM.exe\""},
       {MakeJob("SUM.PAS", ".OUT", "-O2 -oX"), "fpc -O2 -oX SUM.PAS"},
+      // Options that leave a quote open take in the source: it is no word
+      // of its own, or the word after the open quote is the last that is no
+      // option, and its name is told as a word of its own after the quote.
+      {MakeJob("SUM.PAS", ".OUT", "\"-O2"), "fpc \"-O2 SUM.PAS"},
+      {MakeJob("SUM.PAS", ".OUT", "x\\y.z \"-O2"),
+       "fpc x\\y.z \"-O2 SUM.PAS\" -ox/y.exe"},
       {MakeJob("SUM.C", ".OUT", "-O2", Language::kC),
        "gcc -o SUM.exe -x c SUM.C -x none -O2"},
   };
