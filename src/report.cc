@@ -41,30 +41,39 @@ std::vector<std::string> GoOnWords(const Job& job, std::int64_t first,
 }  // namespace
 
 std::string UnansweredReport(const Job& job,
-                             const std::vector<std::int64_t>& failed,
+                             const std::vector<TestResult>& results,
                              std::int64_t first_without_folder,
-                             std::int64_t count) {
+                             std::int64_t without_folder) {
   constexpr std::int64_t kNamed = 10;
   std::string names;
+  std::int64_t count = without_folder;
   std::int64_t named = 0;
   const auto name = [&](std::int64_t test) {
+    if (named == kNamed) return;
     names += (named++ == 0 ? ": " : ", ") + TestFolder(test);
   };
-  for (std::size_t i = 0; i < failed.size() && named < kNamed; ++i)
-    name(failed[i]);
-  const std::int64_t without_folder =
-      count - static_cast<std::int64_t>(failed.size());
+  for (const TestResult& result : results)
+    if (result.verdict != Verdict::kOk) {
+      ++count;
+      name(result.test);
+    }
   for (std::int64_t k = 0; k < without_folder && named < kNamed; ++k)
     name(first_without_folder + k);
   if (count > named) names += " and " + std::to_string(count - named) + " more";
   return UnansweredLine(count, RangeSize(job), names);
 }
 
-std::string StopReport(const Job& job, const std::vector<std::int64_t>& done,
+std::string StopReport(const Job& job, const std::vector<TestResult>& results,
+                       const std::vector<std::int64_t>& up_to_date,
                        System system) {
   if (job.last < job.first) return "";
+  std::vector<std::int64_t> done = up_to_date;
+  for (const TestResult& result : results)
+    if (job.check || result.verdict == Verdict::kOk)
+      done.push_back(result.test);
+  std::sort(done.begin(), done.end());
   std::string ranges;
-  std::int64_t next = job.first;  // the first test without an answer
+  std::int64_t next = job.first;  // the first test not done
   for (std::size_t i = 0; i < done.size();) {
     std::size_t end = i;
     while (end + 1 < done.size() && done[end + 1] == done[end] + 1) ++end;

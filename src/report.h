@@ -10,22 +10,25 @@
 #include "job.h"
 #include "names.h"
 #include "system.h"
+#include "test_result.h"
 
 /// Returns the line that counts the range's tests without an answer and
-/// names the first ten: those that ran and got none (`failed`, in test
-/// order), then those without a test folder, from `first_without_folder`
-/// on; `count` is how many there are in all.
+/// names the first ten: those that ran and got none (of the results, in
+/// test order), then the `without_folder` tests after the last test folder,
+/// from `first_without_folder` on.
 std::string UnansweredReport(const Job& job,
-                             const std::vector<std::int64_t>& failed,
+                             const std::vector<TestResult>& results,
                              std::int64_t first_without_folder,
-                             std::int64_t count);
+                             std::int64_t without_folder);
 
-/// Returns what a stop says: the tests that got their answers (`done`, in
-/// test order; checked, the tests that ended), as ranges, and the command
-/// that goes on from the first test without one, each word as the system's
-/// shell takes it back; or, where a word holds a control character, which a
-/// terminal could show as another command, where to go on from.
-std::string StopReport(const Job& job, const std::vector<std::int64_t>& done,
+/// Returns what a stop says: the tests done (those that got their answers,
+/// the `up_to_date` ones among them; checked, every test that ended), as
+/// ranges, and the command that goes on from the first test not done, each
+/// word as the system's shell takes it back; or, where a word holds a
+/// control character, which a terminal could show as another command, where
+/// to go on from.
+std::string StopReport(const Job& job, const std::vector<TestResult>& results,
+                       const std::vector<std::int64_t>& up_to_date,
                        System system);
 
 /// Returns, for the folders of a task that has no test folder in the range,

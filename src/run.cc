@@ -83,16 +83,10 @@ class Run {
     return programs_.StopRequested() != StopRequest::kNone;
   }
 
-  // Ends a run that was asked to stop: no closing message, no wait. The
-  // tests done are those that got their answers (up to date ones too), or,
-  // checked, every test that ended.
+  // Ends a run that was asked to stop: no closing message, no wait.
   ExitStatus EndStopped() {
-    std::vector<std::int64_t> done = up_to_date_;
-    for (const TestResult& result : results_)
-      if (job_.check || result.verdict == Verdict::kOk)
-        done.push_back(result.test);
-    std::sort(done.begin(), done.end());
-    console_.WriteError(kStoppedLine + StopReport(job_, done, system_));
+    console_.WriteError(kStoppedLine +
+                        StopReport(job_, results_, up_to_date_, system_));
     switch (programs_.StopRequested()) {
       case StopRequest::kHangUp:
         return kExitHangUp;
@@ -342,12 +336,9 @@ class Run {
       if (compiled) console_.Write(CheckSummary(Agreed(), range));
       return;
     }
-    if (Failed() > 0) {
-      std::vector<std::int64_t> failed;
-      for (const TestResult& result : results_)
-        if (result.verdict != Verdict::kOk) failed.push_back(result.test);
-      console_.WriteError(UnansweredReport(job_, failed, last_ + 1, Failed()));
-    }
+    if (Failed() > 0)
+      console_.WriteError(
+          UnansweredReport(job_, results_, last_ + 1, without_folder_));
     if (compiled && Failed() == 0 && job_.last >= job_.first &&
         console_.ErrorIsTerminal())
       console_.WriteError(

@@ -237,6 +237,13 @@ TEST_F(ChangedTest, OnlyAnswersStoredAndDigestedKeepALine) {
   EXPECT_NE(record.find("Test01"), std::string::npos) << record;
   EXPECT_EQ(record.find("Test02"), std::string::npos) << record;
   EXPECT_EQ(record.find("Test03"), std::string::npos) << record;
+  // Nor does one whose output, digested, could not be stored.
+  disk.unreadable.clear();
+  disk.files["SUM\\Test01\\SUM.INP"] = "ok 11";
+  set.refuse_moves_to = {"SUM\\Test01\\SUM.OUT"};
+  EXPECT_EQ(Run(), kExitFailure);
+  EXPECT_EQ(disk.files["SUM\\.answergen-answers"].find("Test01"),
+            std::string::npos);
   log.clear();
   set.compile_status = 1;
   EXPECT_EQ(RunWith({"--changed", "SUM.PAS", "0", "1", ".OUT", ""}),

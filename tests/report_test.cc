@@ -39,6 +39,39 @@ TEST_F(ReportTest, StopSaysWhatGotItsAnswerAndHowToGoOn) {
             "answergen: to go on, run it again from FIRST 2 with COUNT 2\n");
 }
 
+// A test that ran and got no answer is not done: the stop goes on from it.
+// Checked, every test that ended is.
+TEST_F(ReportTest, AStopGoesOnFromTheFirstTestWithoutAnAnswer) {
+  const struct {
+    const char* check;
+    std::string said;
+  } cases[] = {
+      {"",
+       "answergen: Test02 got its answer\n"
+       "answergen: to go on from Test01: answergen SUM.PAS 3 1 .OUT \"\"\n"},
+      {"--check",
+       "answergen: Test01 to Test02 were checked\n"
+       "answergen: to go on from Test03: answergen --check SUM.PAS 1 3 .OUT "
+       "\"\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.check);
+    Reset();
+    disk.files = {{"SUM\\Test01\\SUM.INP", "fail"},
+                  {"SUM\\Test01\\SUM.OUT", "1"},
+                  {"SUM\\Test02\\SUM.INP", "ok 2"},
+                  {"SUM\\Test02\\SUM.OUT", "2"},
+                  {"SUM\\Test03\\SUM.INP", "interrupt ticks 3"},
+                  {"SUM\\Test03\\SUM.OUT", "3"}};
+    std::vector<std::string> args = {"SUM.PAS", "3", "1", ".OUT", ""};
+    if (*c.check) args.insert(args.begin(), c.check);
+    EXPECT_EQ(RunWith(args), kExitInterrupted);
+    EXPECT_EQ(
+        log.back(),
+        "err \nanswergen: stopped; the working files are removed\n" + c.said);
+  }
+}
+
 TEST_F(ReportTest, StopDuringACheckSaysWhatWasChecked) {
   disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1"},
                 {"SUM\\Test01\\SUM.OUT", "2"},
