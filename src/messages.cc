@@ -323,6 +323,18 @@ std::string WorkingFileNotRemovedLine(const std::string& name) {
   return "answergen: the working file " + name + " could not be removed\n";
 }
 
+std::string ProgramStoppedLine(const std::string& program, int signal) {
+  return "answergen: " + program + " is stopped by signal " +
+         std::to_string(signal) + "; Ctrl+C ends the run\n";
+}
+
+std::string NoJobLine(bool made, const std::string& why) {
+  return made ? "answergen: a program cannot be put in a job object here (" +
+                    why + "); what it starts may outlive it"
+              : "answergen: a job object cannot be made here (" + why +
+                    "); what a program starts may outlive it";
+}
+
 std::string StatusLineText(std::int64_t ended, std::int64_t tests,
                            std::size_t running, std::int64_t oldest,
                            double oldest_seconds) {

@@ -105,6 +105,13 @@ std::string GoOnByNumbersLine(std::int64_t first, std::int64_t count);
 std::string FolderNotRemovedLine(const std::string& folder,
                                  const std::string& left);
 std::string WorkingFileNotRemovedLine(const std::string& name);
+/// Returns the line of a program that stopped itself (or was stopped for
+/// reading a terminal it does not own), which would hold up the run.
+std::string ProgramStoppedLine(const std::string& program, int signal);
+/// Returns the line (without its line break, as a program's error stream
+/// takes it) of a system that gives a program no job object, or will not
+/// put one in it (`made`), so that what it starts may outlive it.
+std::string NoJobLine(bool made, const std::string& why);
 /// Returns the status line of a run of tests at once: "[3/10] 2 running",
 /// and, where the oldest test is not done, "; waiting for Test04 (5 s)".
 std::string StatusLineText(std::int64_t ended, std::int64_t tests,

@@ -15,6 +15,7 @@
 
 #include "disk-posix.h"
 #include "interpreter-posix.h"
+#include "messages.h"
 #include "names-posix.h"
 #include "spawn-posix.h"
 #include "tree-posix.h"
@@ -449,9 +450,7 @@ Exit PosixProcesses::Take(int id, int status, const struct rusage& usage) {
 // user's Ctrl+Z, is the tool's to handle.
 void PosixProcesses::SayStopped(const Program& program, int status) {
   if (signals_.PauseWaits()) return;
-  WriteAll(STDERR_FILENO,
-           "answergen: " + program.name + " is stopped by signal " +
-               std::to_string(WSTOPSIG(status)) + "; Ctrl+C ends the run\n");
+  WriteAll(STDERR_FILENO, ProgramStoppedLine(program.name, WSTOPSIG(status)));
 }
 
 // A program that has ended but is not taken yet is a zombie: it is not

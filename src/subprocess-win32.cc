@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "interpreter-win32.h"
+#include "messages.h"
 #include "unicode-win32.h"
 #include "write-win32.h"
 
@@ -298,11 +299,7 @@ bool Win32Processes::Launch(int id, const std::wstring& file, std::wstring line,
     const std::string reason = LastErrorText();
     CloseHandle(program.job);
     program.job = nullptr;
-    if (!warned_)
-      ReportTo(streams.error,
-               "answergen: a program cannot be put in a job "
-               "object here (" +
-                   reason + "); what it starts may outlive it");
+    if (!warned_) ReportTo(streams.error, NoJobLine(true, reason));
     warned_ = true;
   }
   if (!RegisterWaitForSingleObject(
@@ -396,9 +393,7 @@ HANDLE Win32Processes::NewJob(int id, const std::string& error_stream,
   if (made) return job;
   const std::string why = LastErrorText();
   if (job) CloseHandle(job);
-  if (!warned_)
-    ReportTo(error_stream, "answergen: a job object cannot be made here (" +
-                               why + "); what a program starts may outlive it");
+  if (!warned_) ReportTo(error_stream, NoJobLine(false, why));
   warned_ = true;
   return nullptr;
 }
