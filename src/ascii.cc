@@ -14,9 +14,3 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
     if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
 }
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}

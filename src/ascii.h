@@ -8,7 +8,4 @@
 /// letters (other bytes must be equal).
 bool EqualsIgnoringCase(const std::string& a, const std::string& b);
 
-/// Returns the text with its ASCII letters in upper case.
-std::string UpperAscii(std::string text);
-
 #endif  // ANSWERGEN_ASCII_H_

@@ -5,7 +5,6 @@
 #define ANSWERGEN_CHANGED_H_
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>

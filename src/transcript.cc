@@ -15,7 +15,6 @@ constexpr std::uint64_t kShareOfFree = 4;
 
 Block Transcript::Open(std::int64_t test) const {
   Block block;
-  block.test = test;
   if (!folder_.empty()) {
     const std::string files = InFolder(folder_, TestFolder(test));
     block.streams = {files + ".out", files + ".err"};

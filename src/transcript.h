@@ -17,7 +17,6 @@
 /// answer, if it got none. It holds text only: how the test ended is its
 /// result's.
 struct Block {
-  std::int64_t test = 0;
   Streams streams;         // its files, or "" where blocks are not held
   bool live = false;       // whether it goes out as it is written
   bool unflushed = false;  // whether its files may hold bytes not out yet

@@ -1,12 +1,59 @@
 // Tests at once: each in a slot of its own, their blocks out in test
 // order, a stop that ends them all, and the status line.
+#include "schedule.h"
+
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "status_line.h"
+#include "transcript.h"
 
 namespace {
 
 using ScheduleTest = RunTest;
+
+// The schedule runs its tests two at a time in their slots and hands their
+// results back in test order, however they ended: each with its verdict,
+// the words of its reason, and how its solution's run went; a test skipped
+// has none.
+TEST_F(ScheduleTest, HandsBackEachTestsResultInTestOrder) {
+  disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1 ticks 3"},
+                {"SUM\\Test02\\SUM.INP", "fail ticks 1"},
+                {"SUM\\Test04\\SUM.INP", "silent"},
+                {"SUM\\Test05\\SUM.INP", "ok 5"}};
+  const Job job = MakeJob("SUM.PAS", ".OUT", "");
+  StatusLine status(console);
+  Transcript transcript(status, disk);
+  transcript.HoldBlocksIn(".answergen-SUM");
+  std::vector<Slot> slots = {{".answergen-SUM\\1", true},
+                             {".answergen-SUM\\2", true}};
+  Schedule schedule({job, set, disk, transcript, false}, status, slots);
+  const std::vector<TestResult> results = schedule.Run(1, 5, {3});
+  const struct {
+    std::int64_t test;
+    Verdict verdict;
+    std::string reason;
+    int status;
+    double wall;
+  } expected[] = {
+      {1, Verdict::kOk, "", 0, 3},
+      {2, Verdict::kStatus, "SUM ended with status 3", 3, 1},
+      {4, Verdict::kNoOutput, "SUM wrote no SUM.OUT", 0, 1},
+      {5, Verdict::kOk, "", 0, 1},
+  };
+  ASSERT_EQ(results.size(), std::size(expected));
+  for (std::size_t k = 0; k < results.size(); ++k) {
+    SCOPED_TRACE(expected[k].test);
+    EXPECT_EQ(results[k].test, expected[k].test);
+    EXPECT_EQ(results[k].verdict, expected[k].verdict);
+    EXPECT_EQ(results[k].reason, expected[k].reason);
+    ASSERT_TRUE(results[k].solution);
+    EXPECT_EQ(results[k].solution->status, expected[k].status);
+    EXPECT_EQ(results[k].solution->wall, expected[k].wall);
+  }
+  EXPECT_EQ(disk.files["SUM\\Test05\\SUM.OUT"], "5");
+  EXPECT_EQ(set.most_at_once, 2u);
+}
 
 bool IsStatus(const std::string& entry) {
   return entry.rfind("err \r", 0) == 0;
