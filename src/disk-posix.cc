@@ -47,14 +47,20 @@ std::string InFoundFolder(const std::string& name) {
 }
 
 // Removes the entry `name` of the folder `at` (whose path is `path`), a
-// folder with all it holds. Returns "" or the path of what is left and why.
-std::string RemoveEntry(int at, const std::string& path, const char* name) {
-  if (unlinkat(at, name, 0) == 0 || errno == ENOENT) return "";
-  if (errno != EISDIR && errno != EPERM) return path + ": " + strerror(errno);
+// folder with all it holds. Returns whether nothing stands there now; where
+// something does, the path of what is left first and why in *left.
+bool RemoveEntry(int at, const std::string& path, const char* name,
+                 std::string* left) {
+  const auto fail = [&](const std::string& where, int error) {
+    *left = where + ": " + strerror(error);
+    return false;
+  };
+  if (unlinkat(at, name, 0) == 0 || errno == ENOENT) return true;
+  if (errno != EISDIR && errno != EPERM) return fail(path, errno);
   struct stat st;
   if (fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT ? "" : path + ": " + strerror(errno);
-  if (!S_ISDIR(st.st_mode)) return path + ": " + strerror(EPERM);
+    return errno == ENOENT || fail(path, errno);
+  if (!S_ISDIR(st.st_mode)) return fail(path, EPERM);
   // A folder whose program took the right to read or write it away gets
   // it back where it is the user's, before it is read.
   if ((st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == geteuid())
@@ -62,25 +68,29 @@ std::string RemoveEntry(int at, const std::string& path, const char* name) {
   // Opened as a folder and never through a link.
   const int fd =
       openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? "" : path + ": " + strerror(errno);
+  if (fd < 0) return errno == ENOENT || fail(path, errno);
   DIR* folder = fdopendir(fd);
   if (!folder) {
     const int error = errno;
     close(fd);
-    return path + ": " + strerror(error);
+    return fail(path, error);
   }
-  std::string left;
+  bool gone = true;
   while (const struct dirent* entry = readdir(folder)) {
     if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
       continue;
-    const std::string failed =
-        RemoveEntry(dirfd(folder), path + "/" + entry->d_name, entry->d_name);
-    if (left.empty()) left = failed;
+    std::string failed;
+    if (!RemoveEntry(dirfd(folder), path + "/" + entry->d_name, entry->d_name,
+                     &failed) &&
+        gone) {
+      gone = false;
+      *left = failed;
+    }
   }
   closedir(folder);
-  if (unlinkat(at, name, AT_REMOVEDIR) != 0 && errno != ENOENT && left.empty())
-    left = path + ": " + strerror(errno);
-  return left;
+  if (unlinkat(at, name, AT_REMOVEDIR) != 0 && errno != ENOENT && gone)
+    return fail(path, errno);
+  return gone;
 }
 
 // Removes what stands at the path (a POSIX path): a folder with all it
@@ -89,8 +99,7 @@ std::string RemoveEntry(int at, const std::string& path, const char* name) {
 // nothing stands there now; where something does, its path and why in
 // *left.
 bool RemoveTree(const std::string& path, std::string* left) {
-  *left = RemoveEntry(AT_FDCWD, path, path.c_str());
-  return left->empty();
+  return RemoveEntry(AT_FDCWD, path, path.c_str(), left);
 }
 
 bool RemoveTree(const std::string& path) {

@@ -12,23 +12,24 @@ namespace {
 
 // Removes what stands at the path: a folder with all it holds, links (and
 // junctions) removed themselves, never followed; a read-only attribute is
-// cleared first. Returns "" when it is gone, else the path of what is left
-// and why.
-std::string RemoveEntry(const std::wstring& path) {
+// cleared first. Returns whether nothing stands there now; where something
+// does, the path of what is left first and why in *left.
+bool RemoveTree(const std::wstring& path, std::string* left) {
+  const auto fail = [&](const std::wstring& where) {
+    *left = Narrow(where) + ": " + LastErrorText();
+    return false;
+  };
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-      return "";
-    return Narrow(path) + ": " + LastErrorText();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+           fail(path);
   }
   if (attributes & FILE_ATTRIBUTE_READONLY)
     SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    if (DeleteFileW(path.c_str())) return "";
-    return Narrow(path) + ": " + LastErrorText();
-  }
-  std::string left;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return DeleteFileW(path.c_str()) || fail(path);
+  bool gone = true;
   if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     WIN32_FIND_DATAW entry;
     HANDLE find = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic,
@@ -37,22 +38,17 @@ std::string RemoveEntry(const std::wstring& path) {
       do {
         const std::wstring name = entry.cFileName;
         if (name == L"." || name == L"..") continue;
-        const std::string failed = RemoveEntry(path + L"\\" + name);
-        if (left.empty()) left = failed;
+        std::string failed;
+        if (!RemoveTree(path + L"\\" + name, &failed) && gone) {
+          gone = false;
+          *left = failed;
+        }
       } while (FindNextFileW(find, &entry));
       FindClose(find);
     }
   }
-  if (!RemoveDirectoryW(path.c_str()) && left.empty())
-    left = Narrow(path) + ": " + LastErrorText();
-  return left;
-}
-
-// Returns whether nothing stands at the path now; where something does, its
-// path and why in *left.
-bool RemoveTree(const std::wstring& path, std::string* left) {
-  *left = RemoveEntry(path);
-  return left->empty();
+  if (!RemoveDirectoryW(path.c_str()) && gone) return fail(path);
+  return gone;
 }
 
 bool RemoveTree(const std::wstring& path) {

@@ -48,7 +48,7 @@ std::string Hex(std::uint64_t value) {
 // waiting until it ends, rather than writing into that run's tests; and no
 // program can give a lock back, as closing its own copy does not.
 LockResult PosixLocks::TryLock(const std::vector<std::string>& names,
-                               std::string* why) {
+                               std::string* busy, std::string* why) {
   struct stat folder;
   if (stat(".", &folder) != 0) {
     *why = std::string("cannot read the working folder to lock it: ") +
@@ -81,7 +81,7 @@ LockResult PosixLocks::TryLock(const std::vector<std::string>& names,
     if (fd >= 0) close(fd);
     give_back();
     if (error == EADDRINUSE) {
-      *why = name;
+      *busy = name;
       return LockResult::kBusy;
     }
     *why = "cannot lock " + name + ": " + strerror(error);

@@ -15,7 +15,7 @@ class PosixLocks : public Locks {
   PosixLocks& operator=(const PosixLocks&) = delete;
   ~PosixLocks() override;
 
-  LockResult TryLock(const std::vector<std::string>& names,
+  LockResult TryLock(const std::vector<std::string>& names, std::string* busy,
                      std::string* why) override;
 
  private:

@@ -13,7 +13,7 @@ Win32Locks::~Win32Locks() {
 // it closes, however the tool ends; names are compared ignoring case here
 // anyway. A lock this disk holds already is taken again at once.
 LockResult Win32Locks::TryLock(const std::vector<std::string>& names,
-                               std::string* why) {
+                               std::string* busy, std::string* why) {
   std::vector<std::pair<std::string, HANDLE>> taken;
   const auto held = [](const std::string& name, const auto& locks) {
     for (const auto& lock : locks)
@@ -34,7 +34,7 @@ LockResult Win32Locks::TryLock(const std::vector<std::string>& names,
     const std::string reason = LastErrorText();
     for (const auto& [other, handle] : taken) CloseHandle(handle);
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED) {
-      *why = name;
+      *busy = name;
       return LockResult::kBusy;
     }
     *why = "cannot make the lock file " + LockFile(name) + ": " + reason;

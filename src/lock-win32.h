@@ -17,7 +17,7 @@ class Win32Locks : public Locks {
   Win32Locks& operator=(const Win32Locks&) = delete;
   ~Win32Locks() override;
 
-  LockResult TryLock(const std::vector<std::string>& names,
+  LockResult TryLock(const std::vector<std::string>& names, std::string* busy,
                      std::string* why) override;
 
  private:

@@ -18,9 +18,9 @@ class Locks {
   /// keep two runs in this folder from sharing their working files: all of
   /// them at once, or none, so that a run never holds one while it waits
   /// for another. Returns kTaken; kBusy, with the name another run holds in
-  /// *why; kFailed, with the reason in *why, when they cannot be taken.
+  /// *busy; kFailed, with the reason in *why, when they cannot be taken.
   virtual LockResult TryLock(const std::vector<std::string>& names,
-                             std::string* why) = 0;
+                             std::string* busy, std::string* why) = 0;
 };
 
 #endif  // ANSWERGEN_LOCK_H_

@@ -118,14 +118,14 @@ class Run {
     std::vector<std::string> names = {job_.problem};
     if (!disk_.SameName(job_.program, job_.problem))
       names.push_back(job_.program);
-    std::string why;
-    LockResult result = locks_.TryLock(names, &why);
+    std::string busy, why;
+    LockResult result = locks_.TryLock(names, &busy, &why);
     if (result == LockResult::kBusy)
-      console_.WriteError(WaitingForLockLine(why));
+      console_.WriteError(WaitingForLockLine(busy));
     while (result == LockResult::kBusy) {
       programs_.DoWork(kLockRetry);
       if (Stopped()) return false;
-      result = locks_.TryLock(names, &why);
+      result = locks_.TryLock(names, &busy, &why);
     }
     if (result == LockResult::kTaken) return true;
     Refuse(why);

@@ -217,7 +217,7 @@ class FakeLocks : public Locks {
  public:
   explicit FakeLocks(Log* log) : log_(log) {}
 
-  LockResult TryLock(const std::vector<std::string>& names,
+  LockResult TryLock(const std::vector<std::string>& names, std::string* busy,
                      std::string* why) override {
     std::string all;
     for (const std::string& name : names) all += " " + name;
@@ -228,7 +228,7 @@ class FakeLocks : public Locks {
     }
     if (busy_tries > 0) {
       --busy_tries;
-      *why = names.back();
+      *busy = names.back();
       return LockResult::kBusy;
     }
     return LockResult::kTaken;

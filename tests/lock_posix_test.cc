@@ -13,30 +13,30 @@ struct LockTest : PosixFolder {
 // one busy takes none, so that no run holds one while it waits.
 TEST_F(LockTest, LockKeepsASecondRunOfTheNameOut) {
   Write("SUM/Test01/SUM.INP", "");
-  std::string why;
-  EXPECT_EQ(locks_.TryLock({"SUM", "X"}, &why), LockResult::kTaken);
-  EXPECT_EQ(locks_.TryLock({"sum"}, &why), LockResult::kTaken);
+  std::string busy, why;
+  EXPECT_EQ(locks_.TryLock({"SUM", "X"}, &busy, &why), LockResult::kTaken);
+  EXPECT_EQ(locks_.TryLock({"sum"}, &busy, &why), LockResult::kTaken);
   {
     PosixLocks second;
-    EXPECT_EQ(second.TryLock({"sum"}, &why), LockResult::kBusy);
-    EXPECT_EQ(why, "sum");
-    EXPECT_EQ(second.TryLock({"MAX", "x"}, &why), LockResult::kBusy);
-    EXPECT_EQ(why, "x");
+    EXPECT_EQ(second.TryLock({"sum"}, &busy, &why), LockResult::kBusy);
+    EXPECT_EQ(busy, "sum");
+    EXPECT_EQ(second.TryLock({"MAX", "x"}, &busy, &why), LockResult::kBusy);
+    EXPECT_EQ(busy, "x");
     // MAX was not kept by the try that found x busy.
     PosixLocks third;
-    EXPECT_EQ(third.TryLock({"MAX"}, &why), LockResult::kTaken);
+    EXPECT_EQ(third.TryLock({"MAX"}, &busy, &why), LockResult::kTaken);
   }
   // Once one lets go, the next takes it.
   {
     PosixLocks first;
-    EXPECT_EQ(first.TryLock({"MAX"}, &why), LockResult::kTaken);
+    EXPECT_EQ(first.TryLock({"MAX"}, &busy, &why), LockResult::kTaken);
   }
   // A lock is this folder's alone.
   fs::create_directory("other");
   ASSERT_EQ(chdir("other"), 0);
   {
     PosixLocks elsewhere;
-    EXPECT_EQ(elsewhere.TryLock({"SUM"}, &why), LockResult::kTaken);
+    EXPECT_EQ(elsewhere.TryLock({"SUM"}, &busy, &why), LockResult::kTaken);
   }
   ASSERT_EQ(chdir(".."), 0);
   // Nothing of the locks is left in the folders.

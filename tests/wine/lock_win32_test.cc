@@ -50,8 +50,8 @@ int LockFailures() {
   for (const auto& step : steps) {
     if (step.gone >= 0) locks[step.gone] = std::make_unique<Win32Locks>();
     const int disk = step.disk;
-    std::string why;
-    const LockResult result = locks[disk]->TryLock(step.names, &why);
+    std::string busy, why;
+    const LockResult result = locks[disk]->TryLock(step.names, &busy, &why);
     if (result != step.result) {
       printf("FAIL [locks %d, %s]: %s, not %s %s\n", disk,
              step.names[0].c_str(), Said(result), Said(step.result),
