@@ -17,11 +17,6 @@
 #include "names-posix.h"
 #include "write-posix.h"
 
-bool IsRegularFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 namespace {
 
 // The folder a Windows name means: as written, else found ignoring case.
@@ -112,19 +107,6 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }
 
 }  // namespace
-
-std::optional<std::string> FindFile(const std::string& name) {
-  std::string path = PosixSeparators(name);
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    if (S_ISREG(st.st_mode)) return path;
-    return std::nullopt;
-  }
-  if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
-  std::optional<std::string> found = FindIgnoringCase(name);
-  if (found && IsRegularFile(*found)) return found;
-  return std::nullopt;
-}
 
 // The folder is held open: its mode can be set back through it however a
 // solution left it.

@@ -56,11 +56,4 @@ class PosixDisk : public Disk, public SolutionFolders {
   mode_t working_mode_ = 0;  // its mode at the start
 };
 
-/// Returns whether a POSIX path is a regular file, links followed.
-bool IsRegularFile(const std::string& path);
-
-/// Returns the regular file a Windows name means, links followed: as
-/// written, else found ignoring case; nothing where there is none.
-std::optional<std::string> FindFile(const std::string& name);
-
 #endif  // ANSWERGEN_DISK_POSIX_H_

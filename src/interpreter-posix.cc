@@ -6,7 +6,6 @@
 
 #include "ascii.h"
 #include "builtins-posix.h"
-#include "disk-posix.h"
 #include "names-posix.h"
 #include "subprocess.h"
 #include "words.h"

@@ -251,3 +251,21 @@ std::optional<std::string> PathForWriting(const std::string& name) {
   if (!found) return std::nullopt;
   return *found + plain.substr(slash);
 }
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> FindFile(const std::string& name) {
+  std::string path = PosixSeparators(name);
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISREG(st.st_mode)) return path;
+    return std::nullopt;
+  }
+  if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+  std::optional<std::string> found = FindIgnoringCase(name);
+  if (found && IsRegularFile(*found)) return found;
+  return std::nullopt;
+}

@@ -42,6 +42,13 @@ std::optional<std::vector<std::string>> EntriesIgnoringCase(
 /// folders among them, or nothing when it cannot be read.
 std::optional<std::vector<std::string>> SubFolders(const std::string& folder);
 
+/// Returns whether a POSIX path is a regular file, links followed.
+bool IsRegularFile(const std::string& path);
+
+/// Returns the regular file a Windows name means, links followed: as
+/// written, else found ignoring case; nothing where there is none.
+std::optional<std::string> FindFile(const std::string& name);
+
 /// Returns the name with backslashes turned into slashes.
 std::string PosixSeparators(std::string name);
 

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 
-#include "disk-posix.h"
 #include "interpreter-posix.h"
 #include "messages.h"
 #include "names-posix.h"
