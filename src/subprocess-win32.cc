@@ -30,13 +30,10 @@ constexpr double kAskEvery = 0.05;
 // How many times a start that failed for no lasting reason is tried.
 constexpr int kStartTries = 3;
 
-// The port that the waits on the programs' main processes post their ends
-// to.
-HANDLE g_port = nullptr;
-
-void CALLBACK OnMainEnded(void* id, BOOLEAN) {
-  PostQueuedCompletionStatus(g_port, kMainEnded,
-                             reinterpret_cast<ULONG_PTR>(id), nullptr);
+// Posts the end of a program's main process to the port it names.
+void CALLBACK OnMainEnded(void* where, BOOLEAN) {
+  const auto* end = static_cast<const Win32Processes::MainEnd*>(where);
+  PostQueuedCompletionStatus(end->port, kMainEnded, end->id, nullptr);
 }
 
 // The full path of a name in the working folder, or "" where it is too
@@ -146,7 +143,6 @@ Win32Processes::Win32Processes(const Win32Calls& calls) : calls_(calls) {
     SetHandleInformation(GetStdHandle(which), HANDLE_FLAG_INHERIT,
                          HANDLE_FLAG_INHERIT);
   port_ = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
-  g_port = port_;
   if (!port_) {
     unfit_ = "cannot make the port that programs report their ends to (" +
              LastErrorText() + ")";
@@ -167,7 +163,6 @@ Win32Processes::~Win32Processes() {
     if (program.job) CloseHandle(program.job);
   }
   programs_.clear();
-  g_port = nullptr;
   signals_.reset();
   if (port_) CloseHandle(port_);
 }
@@ -302,10 +297,10 @@ bool Win32Processes::Launch(int id, const std::wstring& file, std::wstring line,
     if (!warned_) ReportTo(streams.error, NoJobLine(true, reason));
     warned_ = true;
   }
-  if (!RegisterWaitForSingleObject(
-          &program.wait, started.hProcess, OnMainEnded,
-          reinterpret_cast<void*>(static_cast<ULONG_PTR>(id)), INFINITE,
-          WT_EXECUTEONLYONCE)) {
+  program.main_end.reset(new MainEnd{port_, static_cast<ULONG_PTR>(id)});
+  if (!RegisterWaitForSingleObject(&program.wait, started.hProcess, OnMainEnded,
+                                   program.main_end.get(), INFINITE,
+                                   WT_EXECUTEONLYONCE)) {
     *code = GetLastError();
     *why = "its end cannot be waited for (" + LastErrorText() + ")";
     End(program);

@@ -42,6 +42,13 @@ class Win32Processes : public Processes {
   int Stops() const override;
   std::string Hint(const std::string& program) const override;
 
+  /// Where the wait on a program's main process posts its end: the port,
+  /// and the program's number as the key.
+  struct MainEnd {
+    HANDLE port;
+    ULONG_PTR id;
+  };
+
  private:
   // The read end of a pipe that a relayed program writes a stream to.
   struct Pipe;
@@ -51,6 +58,7 @@ class Win32Processes : public Processes {
     HANDLE process = nullptr;
     HANDLE job = nullptr;   // none where the system gave none
     HANDLE wait = nullptr;  // the wait that posts the main process's end
+    std::unique_ptr<MainEnd> main_end;  // what it posts
     bool apart = false;
     bool restores_console = false;
     bool main_ended = false;     // its main process has ended
