@@ -230,7 +230,7 @@ bool PosixProcesses::Launch(int id, const std::string& file,
                                  tcgetattr(STDIN_FILENO, &terminal_) == 0;
   Program program;
   program.name = words[0];
-  program.own_group = how.own_group;
+  program.apart = how.own_group;
   program.restores_terminal = restores_terminal;
   program.error = streams.error;
   const bool started =
@@ -386,7 +386,7 @@ std::vector<Exit> PosixProcesses::Reap() {
       kept_.others.erase(pid);
       continue;
     }
-    if (programs_.at(found->second).own_group) ended_groups.push_back(pid);
+    if (programs_.at(found->second).apart) ended_groups.push_back(pid);
     exits.push_back(Take(found->second, status, usage));
     ids_.erase(found);
   }
@@ -397,7 +397,7 @@ std::vector<Exit> PosixProcesses::Reap() {
   Kept kept = kept_;
   for (const auto& [id, program] : programs_) {
     kept.programs.insert(program.pid);
-    kept.groups.insert(program.own_group ? program.pid : getpgrp());
+    kept.groups.insert(program.apart ? program.pid : getpgrp());
   }
   EndLeftovers(ended_groups, kept);
   EndRelays(exits);
@@ -465,7 +465,7 @@ bool PosixProcesses::EndIfRunning(int id) {
       info.si_pid == program.pid)
     return false;
   program.ended_here = true;
-  kill(program.own_group ? -program.pid : program.pid, SIGKILL);
+  kill(Target(program), SIGKILL);
   return true;
 }
 
@@ -474,9 +474,12 @@ void PosixProcesses::PassOn(int id) {
   const auto found = programs_.find(id);
   if (found == programs_.end()) return;
   const Program& program = found->second;
-  const pid_t target = program.own_group ? -program.pid : program.pid;
-  kill(target, signals_.StopSignal());
-  kill(target, SIGCONT);
+  kill(Target(program), signals_.StopSignal());
+  kill(Target(program), SIGCONT);
+}
+
+pid_t PosixProcesses::Target(const Program& program) {
+  return program.apart ? -program.pid : program.pid;
 }
 
 double PosixProcesses::Now() const { return Monotonic() - paused_; }
@@ -491,10 +494,8 @@ bool PosixProcesses::OwnsTerminal() const {
 
 void PosixProcesses::Pause() {
   const double stopped = Monotonic();
-  for (const auto& [id, program] : programs_)
-    kill(program.own_group ? -program.pid : program.pid, SIGSTOP);
+  for (const auto& [id, program] : programs_) kill(Target(program), SIGSTOP);
   signals_.StopThisProcess();
   paused_ += Monotonic() - stopped;
-  for (const auto& [id, program] : programs_)
-    kill(program.own_group ? -program.pid : program.pid, SIGCONT);
+  for (const auto& [id, program] : programs_) kill(Target(program), SIGCONT);
 }

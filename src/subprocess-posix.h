@@ -46,7 +46,8 @@ class PosixProcesses : public Processes {
   // A program that has been started and not yet taken.
   struct Program {
     pid_t pid = 0;
-    bool own_group = false;   // the leader of a process group of its own
+    bool apart = false;       // apart from the console: the leader of a process
+                              // group of its own
     bool ended_here = false;  // ended at its limit or after a stop
     bool restores_terminal = false;
     std::string name;   // as the command named it
@@ -91,6 +92,9 @@ class PosixProcesses : public Processes {
   // Stops every program with the tool, and goes on with them once the
   // tool is continued; the pause is not counted on the run's clock.
   void Pause();
+  // Returns what a signal to the program goes to: its process group where it
+  // has one of its own, else the program alone.
+  static pid_t Target(const Program& program);
   // Whether the tool has the terminal, so that a program that shares it may
   // change its mode.
   bool OwnsTerminal() const;
