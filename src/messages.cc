@@ -336,14 +336,14 @@ std::string NoJobLine(bool made, const std::string& why) {
 }
 
 std::string StatusLineText(std::int64_t ended, std::int64_t tests,
-                           std::size_t running, std::int64_t oldest,
-                           double oldest_seconds) {
-  std::string text = "[" + std::to_string(ended) + "/" + std::to_string(tests) +
-                     "] " + std::to_string(running) + " running";
-  if (oldest_seconds >= 0)
-    text += "; waiting for " + TestFolder(oldest) + " (" +
-            std::to_string(static_cast<std::int64_t>(oldest_seconds)) + " s)";
-  return text;
+                           std::size_t running) {
+  return "[" + std::to_string(ended) + "/" + std::to_string(tests) + "] " +
+         std::to_string(running) + " running";
+}
+
+std::string WaitingForText(std::int64_t test, double seconds) {
+  return "; waiting for " + TestFolder(test) + " (" +
+         std::to_string(static_cast<std::int64_t>(seconds)) + " s)";
 }
 
 std::string VersionFolderNotMadeLine(const std::string& folder) {

@@ -112,11 +112,12 @@ std::string ProgramStoppedLine(const std::string& program, int signal);
 /// takes it) of a system that gives a program no job object, or will not
 /// put one in it (`made`), so that what it starts may outlive it.
 std::string NoJobLine(bool made, const std::string& why);
-/// Returns the status line of a run of tests at once: "[3/10] 2 running",
-/// and, where the oldest test is not done, "; waiting for Test04 (5 s)".
+/// Returns the status line of a run of tests at once: "[3/10] 2 running".
 std::string StatusLineText(std::int64_t ended, std::int64_t tests,
-                           std::size_t running, std::int64_t oldest,
-                           double oldest_seconds);
+                           std::size_t running);
+/// Returns what the status line adds where the oldest test is not done:
+/// "; waiting for Test04 (5 s)".
+std::string WaitingForText(std::int64_t test, double seconds);
 
 // The lines of --changed.
 std::string VersionFolderNotMadeLine(const std::string& folder);

@@ -38,12 +38,14 @@ std::vector<TestResult> Schedule::Run(
 }
 
 void Schedule::ShowStatus() {
-  const bool waiting = !tests_.empty() && !tests_.front().done;
-  status_.Show(StatusLineText(
+  std::string text = StatusLineText(
       static_cast<std::int64_t>(results_.size()),
       last_ - first_ + 1 - static_cast<std::int64_t>(skipped_.size()),
-      awaited_.size(), waiting ? tests_.front().test.result().test : 0,
-      waiting ? workspace_.programs.Now() - tests_.front().started : -1));
+      awaited_.size());
+  if (!tests_.empty() && !tests_.front().done)
+    text += WaitingForText(tests_.front().test.result().test,
+                           workspace_.programs.Now() - tests_.front().started);
+  status_.Show(text);
 }
 
 bool Schedule::Stopped() const {
