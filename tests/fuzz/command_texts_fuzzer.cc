@@ -99,13 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     else
       words.insert(words.end(), options.begin(), options.end());
     ExpectWords(CompileCommand(job), words);
-    // On POSIX fpc is told its program's name, as one word of its own.
+    // On POSIX fpc is told the name of its program, as one word of its own:
+    // the source less its last extension, and .exe.
     if (job.language == Language::kPascal &&
         words.end() == std::find_if(words.begin(), words.end(),
                                     [](const std::string& word) {
                                       return word.compare(0, 2, "-o") == 0;
                                     }))
-      words.push_back("-o" + ProgramFile(job));
+      words.push_back("-o" + job.source.substr(0, job.source.rfind('.')) +
+                      ".exe");
     ExpectWords(CompileCommand(job, System::kPosix), words);
   }
   return 0;

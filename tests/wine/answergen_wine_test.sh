@@ -425,9 +425,27 @@ interrupt)
   # Ctrl+C in a terminal while a solution runs: the run stops with 130 and
   # the working files go, one test at a time or three at once.
   command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-  for jobs in 1 3; do
+  # Whether wine's start of a program hung in its fork: under load, wine's
+  # CreateProcessW has been seen to fork a child that never gets as far as
+  # its exec, waiting for ever on a lock it took over from another thread.
+  # The run then waits in CreateProcessW for ever, and no Ctrl+C can reach
+  # it. Such a child runs answergen.exe's image with one thread, where the
+  # run itself has several.
+  fork_hung() {
+    local pid hung=1
+    for pid in $(pgrep -f "^$tool -j"); do
+      [ "$(ls "/proc/$pid/task" 2>/dev/null | wc -l)" = 1 ] || continue
+      hung=0
+      kill -KILL "$pid" 2>/dev/null
+    done
+    return $hung
+  }
+  jobs=1
+  rounds=0
+  while [ "$jobs" -le 3 ]; do
+    rounds=$((rounds + 1))
     # A server of its own each round: one just killed may still be exiting.
-    socket="answergen-wine-$$-$jobs"
+    socket="answergen-wine-$$-$jobs-$rounds"
     rm -rf "${work:?}"/* "${work:?}"/.answergen-* "$dir/status"
     make_task SUM "1 2" "-3 0" "5 6" "7 8"
     tmux -L "$socket" -f /dev/null new-session -d -s t -x 120 -y 30 \
@@ -441,10 +459,10 @@ interrupt)
     [ -n "$started" ] || fail "[-j $jobs] the solution that never ends did not start"
     # Under load a Ctrl+C sent to the terminal has been seen, rarely and
     # with older builds too, to leave the run going as if none came, with
-    # nothing of a stop on its standard error; whether wine lost it is not
-    # known. It is pressed again after 10 s, up to three times, and the test
-    # says so with what the run had written: a stop that comes first is the
-    # first, and a run that does not end on any of them fails.
+    # nothing of a stop on its standard error. It is pressed again after
+    # 10 s, up to three times, and the test says so with what the run had
+    # written: a stop that comes first is the first, and a run that does not
+    # end on any of them fails, unless wine's start of a program hung.
     for press in 1 2 3; do
       tmux -L "$socket" send-keys -t t C-c
       for _ in $(seq 100); do [ -s "$dir/status" ] && break; sleep 0.1; done
@@ -453,6 +471,12 @@ interrupt)
         "its standard error: $(tr -d '\r' <"$dir/stop.err" | tr '\n' '|')"
     done
     for _ in $(seq 300); do [ -s "$dir/status" ] && break; sleep 0.1; done
+    if [ ! -s "$dir/status" ] && [ "$rounds" -lt 3 ] && fork_hung; then
+      echo "[-j $jobs] wine's start of a program hung in its fork (a process" \
+        "of answergen.exe's image with one thread): the round runs again"
+      tmux -L "$socket" kill-server 2>/dev/null
+      continue
+    fi
     tmux -L "$socket" kill-server 2>/dev/null
     [ "$(cat "$dir/status" 2>/dev/null)" = 130 ] ||
       fail "[-j $jobs] exit status $(cat "$dir/status" 2>/dev/null), not 130"
@@ -465,6 +489,8 @@ interrupt)
     tr -d '\r' <"$dir/stop.err" |
       grep -q -E '^answergen: to go on from Test0[12]: answergen( -j 3)? SUM\.PAS [34] [12] \.OUT ""$' ||
       fail "[-j $jobs] no command to go on: $(cat "$dir/stop.err")"
+    jobs=$((jobs + 2))
+    rounds=0
   done
   ;;
 folder-input)
