@@ -183,8 +183,10 @@ std::string FolderReplaced(const std::string& program,
   return program + " put something else in place of " + folder + ", its folder";
 }
 
-std::string RanPastItsLimit(const std::string& seconds) {
-  return "ran past its limit of " + seconds + " s";
+std::string RanPastItsLimit(bool cpu, const std::string& seconds) {
+  return std::string("ran past its ") +
+         (cpu ? "CPU time limit" : "wall-clock limit") + " of " + seconds +
+         " s";
 }
 
 std::string ReadsTheKeyboardNote(const std::string& input) {
@@ -247,6 +249,12 @@ std::string WrongAnswer(const std::string& difference) {
 
 std::string NotMoved(const std::string& output, const std::string& answer) {
   return output + " could not be moved to " + answer;
+}
+
+std::string WallTimeOnlyLine(const std::string& seconds) {
+  return "answergen: this system tells no processor time of the programs "
+         "it runs, so -t " +
+         seconds + " limits each solution's wall-clock time\n";
 }
 
 std::string WaitingForLockLine(const std::string& name) {

@@ -61,7 +61,9 @@ std::string InputMissing(const std::string& input);
 std::string InputNotCopied(const std::string& input);
 std::string FolderReplaced(const std::string& program,
                            const std::string& folder);
-std::string RanPastItsLimit(const std::string& seconds);
+/// Returns "ran past its CPU time limit of S s", or for the wall clock
+/// "ran past its wall-clock limit of S s".
+std::string RanPastItsLimit(bool cpu, const std::string& seconds);
 /// The note of a solution that used next to no CPU at the keyboard.
 std::string ReadsTheKeyboardNote(const std::string& input);
 std::string RanOutOfItsMemory(std::int64_t mib);
@@ -86,6 +88,8 @@ std::string NotMoved(const std::string& output, const std::string& answer);
 
 // The tool's other lines on standard error, with their line breaks.
 std::string WaitingForLockLine(const std::string& name);
+/// The line of a run under -t where the system tells no processor time.
+std::string WallTimeOnlyLine(const std::string& seconds);
 std::string NoTestFolderLine(std::int64_t first, std::int64_t last);
 /// `named` is ": Test01, Test02 and 3 more", or "".
 std::string UnansweredLine(std::int64_t count, std::int64_t range,

@@ -48,6 +48,7 @@ class Run {
         return Refused();
       }
     }
+    if (job_.time_limit > 0) ChooseTimeLimits();
     if (!TakeLocks()) return Stopped() ? EndStopped() : Refused();
     if (!ReadTaskFolder() || !PathsFit() || !ClearWorkingFolder() ||
         !MakeSlots())
@@ -109,6 +110,14 @@ class Run {
   }
 
   void Refuse(const std::string& why) { console_.WriteError(Refusal(why)); }
+
+  // -t counts processor time where the system tells it, with the wall clock
+  // as a backstop; elsewhere the wall clock alone, which the run says.
+  void ChooseTimeLimits() {
+    const bool told = programs_.TellsProcessorTime();
+    time_limits_ = TimeLimitsFor(job_.time_limit, job_.time_limit_text, told);
+    if (!told) console_.WriteError(WallTimeOnlyLine(job_.time_limit_text));
+  }
 
   // Another run of the same task here would share its working files, and
   // another run of the same program its program: it is waited for, and a
@@ -311,9 +320,9 @@ class Run {
   }
 
   void RunTests() {
-    Schedule schedule(
-        {job_, programs_, disk_, transcript_, console_.InputIsTerminal()},
-        status_, slots_);
+    Schedule schedule({job_, programs_, disk_, transcript_,
+                       console_.InputIsTerminal(), time_limits_},
+                      status_, slots_);
     results_ = schedule.Run(job_.first, last_, up_to_date_);
   }
 
@@ -415,6 +424,7 @@ class Run {
   bool parallel_ = false;            // whether tests run in private folders
   bool left_behind_ = false;         // whether a working file or folder is left
   std::vector<Slot> slots_;
+  TimeLimits time_limits_;  // what -t holds each solution to
 };
 
 }  // namespace

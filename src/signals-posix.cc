@@ -8,12 +8,14 @@ namespace {
 volatile sig_atomic_t g_stop_signal = 0;  // the first stop signal that came
 volatile sig_atomic_t g_stops = 0;        // how many came
 // Whether each event has come since it was taken, by RunSignals::Event.
-volatile sig_atomic_t g_events[3] = {};
+volatile sig_atomic_t g_events[4] = {};
 
 void NoteStop(int signal) {
   if (g_stop_signal == 0) g_stop_signal = signal;
   g_stops = g_stops + 1;
 }
+
+void NoteCpuTimer(int) { g_events[RunSignals::kCpuTimer] = 1; }
 
 void NoteEvent(int signal) {
   g_events[signal == SIGCHLD   ? RunSignals::kChild
@@ -66,6 +68,12 @@ RunSignals::RunSignals(const PosixCalls& calls)
     noted_[i] = true;
     sigaddset(&taken_, signal);
   }
+  action.sa_handler = NoteCpuTimer;
+  if (!Check(calls_.sigaction(CpuTimerSignal(), &action, &old_timer_),
+             "take the ends of solutions' processor time"))
+    return;
+  timer_set_ = true;
+  sigaddset(&taken_, CpuTimerSignal());
   // A closed standard output must not end the run half-way.
   action.sa_handler = SIG_IGN;
   if (!Check(calls_.sigaction(SIGPIPE, &action, &old_pipe_),
@@ -86,7 +94,11 @@ RunSignals::RunSignals(const PosixCalls& calls)
     if (sigismember(&taken_, signal)) sigdelset(&wait_mask_, signal);
     sigdelset(&start_mask_, signal);
   }
+  sigdelset(&wait_mask_, CpuTimerSignal());
+  sigdelset(&start_mask_, CpuTimerSignal());
 }
+
+int RunSignals::CpuTimerSignal() { return SIGRTMIN; }
 
 // What came after the last wait is let through at the old actions.
 RunSignals::~RunSignals() {
@@ -94,6 +106,15 @@ RunSignals::~RunSignals() {
     if (handled_[i]) calls_.sigaction(kStops[i], &old_stops_[i], nullptr);
   for (std::size_t i = 0; i < sizeof kEvents / sizeof kEvents[0]; ++i)
     if (noted_[i]) calls_.sigaction(kEvents[i], &old_events_[i], nullptr);
+  // One still pending would end the process at its default action: being
+  // ignored first discards it.
+  if (timer_set_) {
+    struct sigaction ignore;
+    memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    calls_.sigaction(CpuTimerSignal(), &ignore, nullptr);
+    calls_.sigaction(CpuTimerSignal(), &old_timer_, nullptr);
+  }
   if (pipe_set_) calls_.sigaction(SIGPIPE, &old_pipe_, nullptr);
   if (masked_) calls_.sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
   g_stop_signal = outer_stop_signal_;

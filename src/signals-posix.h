@@ -15,7 +15,8 @@ class RunSignals {
  public:
   /// For as long as it lives: SIGINT, SIGTERM, and SIGHUP and SIGQUIT unless
   /// they were ignored at the start, stop the run; SIGTSTP (unless ignored)
-  /// pauses it; these, SIGCONT and SIGCHLD are blocked, and noted by
+  /// pauses it; these, SIGCONT, SIGCHLD and the signal of the solutions'
+  /// processor-time timers (CpuTimerSignal) are blocked, and noted by
   /// handlers where wait_mask() lets them through. SIGPIPE is ignored.
   explicit RunSignals(const PosixCalls& calls);
   ~RunSignals();
@@ -32,7 +33,12 @@ class RunSignals {
     kChild,      // a child has ended or stopped (SIGCHLD)
     kPause,      // Ctrl+Z asks the run to pause (SIGTSTP)
     kContinued,  // the process was continued (SIGCONT)
+    kCpuTimer,   // a solution's processor-time timer has fired
   };
+
+  /// Returns the signal that a solution's processor-time timer sends: the
+  /// first real-time signal the C library leaves free.
+  static int CpuTimerSignal();
 
   /// Returns whether the event has come since it was last taken, and
   /// forgets it.
@@ -67,6 +73,8 @@ class RunSignals {
   static constexpr int kEvents[] = {SIGCHLD, SIGCONT, SIGTSTP};
   struct sigaction old_stops_[sizeof kStops / sizeof kStops[0]];
   struct sigaction old_events_[sizeof kEvents / sizeof kEvents[0]];
+  struct sigaction old_timer_;
+  bool timer_set_ = false;
   struct sigaction old_pipe_;
   bool handled_[sizeof kStops / sizeof kStops[0]] = {};
   bool noted_[sizeof kEvents / sizeof kEvents[0]] = {};

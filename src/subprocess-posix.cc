@@ -85,6 +85,8 @@ PosixProcesses::PosixProcesses(const SolutionFolders& folders,
 }
 
 PosixProcesses::~PosixProcesses() {
+  for (auto& [id, program] : programs_)
+    if (program.timer) timer_delete(*program.timer);
   if (null_ >= 0) close(null_);
   if (wake_ >= 0) close(wake_);
   for (auto& [id, relay] : relays_) relay.Close();
@@ -102,6 +104,27 @@ std::string PosixProcesses::MemoryLimitProblem(std::int64_t mib) const {
          " MiB is above the one answergen runs under, " +
          std::to_string(limit.rlim_max >> 20) +
          " MiB of address space (ulimit -v), which it does not raise";
+}
+
+// The probe spends processor time until the tool's own figure moves, which
+// on Linux takes a few microseconds; a system that tells none is given a
+// tenth of a second to show it.
+bool PosixProcesses::TellsProcessorTime() {
+  if (cpu_told_) return *cpu_told_;
+  const auto spent = [] {
+    struct rusage usage;
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? ProcessorSeconds(usage) : 0;
+  };
+  const double before = spent();
+  const double give_up = Monotonic() + 0.1;
+  volatile unsigned spin = 0;
+  bool moved = false;
+  while (!moved && Monotonic() < give_up) {
+    for (int i = 0; i < 10000; ++i) spin = spin + 1;
+    moved = spent() > before;
+  }
+  cpu_told_ = moved;
+  return moved;
 }
 
 std::optional<int> PosixProcesses::Start(int id, const Command& command) {
@@ -123,6 +146,7 @@ std::optional<int> PosixProcesses::Start(int id, const Solution& solution) {
   Limits limits;
   limits.relayed = solution.relayed;
   limits.memory = solution.memory_limit;
+  limits.cpu = solution.cpu_limit;
   if (!solution.script.empty()) return StartScript(id, solution, limits);
   const std::string exe = PosixSeparators(solution.name + ".exe");
   int error = 0;
@@ -233,6 +257,7 @@ bool PosixProcesses::Launch(int id, const std::string& file,
   program.apart = how.own_group;
   program.restores_terminal = restores_terminal;
   program.error = streams.error;
+  program.cpu_limit = limits.cpu;
   const bool started =
       Spawn(calls_, file, std::move(words), how, &program.pid, error);
   for (int fd : {how.output, how.error})
@@ -242,9 +267,50 @@ bool PosixProcesses::Launch(int id, const std::string& file,
     return false;
   }
   if (relayed) relays_[id] = relay;
+  if (program.cpu_limit > 0) SetCpuTimer(program);
   ids_[program.pid] = id;
   programs_[id] = program;
   return true;
+}
+
+// The timer fires once the main process's clock has passed the limit (the
+// clock counts every thread of it, and what it spent before the timer was
+// set); what it waits for and leaves behind counts in its figure at its end.
+// A millisecond above the limit, so that one ended at the timer is past it
+// by its own figure too. Without a timer the wall-clock backstop ends it.
+void PosixProcesses::SetCpuTimer(Program& program) {
+  constexpr double kPast = 0.001;
+  if (clock_getcpuclockid(program.pid, &program.clock) != 0) return;
+  struct sigevent event;
+  memset(&event, 0, sizeof event);
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = RunSignals::CpuTimerSignal();
+  timer_t timer;
+  if (timer_create(program.clock, &event, &timer) != 0) return;
+  const double at = program.cpu_limit + kPast;
+  struct itimerspec when;
+  memset(&when, 0, sizeof when);
+  when.it_value.tv_sec = static_cast<time_t>(at);
+  when.it_value.tv_nsec =
+      static_cast<long>((at - static_cast<double>(when.it_value.tv_sec)) * 1e9);
+  if (timer_settime(timer, TIMER_ABSTIME, &when, nullptr) != 0) {
+    timer_delete(timer);
+    return;
+  }
+  program.timer = timer;
+}
+
+// A program whose clock cannot be read any more has ended: its end comes.
+void PosixProcesses::EndThosePastTheirCpu() {
+  for (auto& [id, program] : programs_) {
+    if (!program.timer || program.ended_here) continue;
+    struct timespec spent;
+    if (clock_gettime(program.clock, &spent) != 0) continue;
+    if (static_cast<double>(spent.tv_sec) +
+            static_cast<double>(spent.tv_nsec) * 1e-9 >
+        program.cpu_limit)
+      EndIfRunning(id);
+  }
 }
 
 void PosixProcesses::Relay::Close() {
@@ -343,6 +409,7 @@ std::vector<Exit> PosixProcesses::Wait(double until) {
     const bool child = signals_.Take(RunSignals::kChild);
     if (signals_.Take(RunSignals::kContinued) || child)
       for (const Exit& exit : Reap()) exits.push_back(exit);
+    if (signals_.Take(RunSignals::kCpuTimer)) EndThosePastTheirCpu();
     if (signals_.Take(RunSignals::kPause)) Pause();
     if (woken || !exits.empty() || !chunks_.empty() ||
         signals_.Stops() != stops || Now() >= until)
@@ -352,6 +419,7 @@ std::vector<Exit> PosixProcesses::Wait(double until) {
 
 std::vector<Exit> PosixProcesses::Reap() {
   std::vector<Exit> exits;
+  groups_.clear();
   std::vector<pid_t> ended_groups;
   for (;;) {
     int status;
@@ -399,9 +467,29 @@ std::vector<Exit> PosixProcesses::Reap() {
     kept.programs.insert(program.pid);
     kept.groups.insert(program.apart ? program.pid : getpgrp());
   }
-  EndLeftovers(ended_groups, kept);
+  AddLeftoversSpent(EndLeftovers(ended_groups, kept), &exits);
   EndRelays(exits);
   return exits;
+}
+
+// What was reaped in an ended program's group is that program's; what left
+// its group (or whose group is not known) is the one program's that ended,
+// where one did.
+void PosixProcesses::AddLeftoversSpent(std::map<pid_t, double> spent,
+                                       std::vector<Exit>* exits) {
+  for (Exit& exit : *exits) {
+    const auto group = groups_.find(exit.id);
+    if (group == groups_.end()) continue;
+    const auto found = spent.find(group->second);
+    if (found != spent.end()) {
+      exit.outcome.cpu += found->second;
+      spent.erase(found);
+    }
+  }
+  if (exits->size() == 1)
+    for (const auto& [group, seconds] : spent)
+      exits->front().outcome.cpu += seconds;
+  groups_.clear();
 }
 
 // What the ended ones wrote is all read once nothing they started runs.
@@ -421,12 +509,11 @@ void PosixProcesses::EndRelays(const std::vector<Exit>& exits) {
 Exit PosixProcesses::Take(int id, int status, const struct rusage& usage) {
   const Program program = programs_.at(id);
   programs_.erase(id);
+  if (program.timer) timer_delete(*program.timer);
+  groups_[id] = program.apart ? program.pid : getpgrp();
   Exit exit = {id, Now(), Outcome()};
   Outcome& outcome = exit.outcome;
-  outcome.cpu =
-      static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) *
-          1e-6;
+  outcome.cpu = ProcessorSeconds(usage);
   outcome.memory = static_cast<double>(usage.ru_maxrss) / 1024;  // KiB
   if (program.restores_terminal && OwnsTerminal())
     tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal_);

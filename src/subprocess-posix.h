@@ -5,8 +5,10 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
+#include <time.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -28,6 +30,7 @@ class PosixProcesses : public Processes {
 
   std::string Unfit() const override { return unfit_; }
   std::string MemoryLimitProblem(std::int64_t mib) const override;
+  bool TellsProcessorTime() override;
   std::optional<int> Start(int id, const Command& command) override;
   std::optional<int> Start(int id, const Solution& solution) override;
   std::vector<Exit> Wait(double until) override;
@@ -52,6 +55,11 @@ class PosixProcesses : public Processes {
     bool restores_terminal = false;
     std::string name;   // as the command named it
     std::string error;  // the file its standard error goes to, or ""
+    // Its processor-time limit in seconds (0 for none), and the timer on
+    // its main process's clock that fires there, where one could be made.
+    double cpu_limit = 0;
+    clockid_t clock = 0;
+    std::optional<timer_t> timer;
   };
 
   // The read ends of the pipes a relayed program writes to: its standard
@@ -67,6 +75,7 @@ class PosixProcesses : public Processes {
   struct Limits {
     bool relayed = false;     // its streams go to pipes the run reads
     std::int64_t memory = 0;  // MiB of address space; 0 for no limit
+    double cpu = 0;           // seconds of processor time; 0 for no limit
   };
 
   // Starts program `id` in the folder ("" for the working folder), its
@@ -86,6 +95,14 @@ class PosixProcesses : public Processes {
   // Takes the programs that have ended, with whatever they started.
   std::vector<Exit> Reap();
   Exit Take(int id, int status, const struct rusage& usage);
+  // Adds what was reaped after the ended programs to their processor time.
+  void AddLeftoversSpent(std::map<pid_t, double> spent,
+                         std::vector<Exit>* exits);
+  // Sets a timer on the processor-time clock of the program's main process
+  // that fires at its limit.
+  void SetCpuTimer(Program& program);
+  // Ends the programs whose main process has spent its processor time.
+  void EndThosePastTheirCpu();
   // Says on standard error that a program is stopped, where it stopped of
   // itself.
   void SayStopped(const Program& program, int status);
@@ -108,11 +125,13 @@ class PosixProcesses : public Processes {
   bool terminal_input_;  // whether standard input is a terminal
   std::map<int, Program> programs_;
   std::map<pid_t, int> ids_;
-  std::map<int, Relay> relays_;  // by the programs' ids
-  std::set<int> held_;           // relayed programs whose pipes wait
-  std::vector<Chunk> chunks_;    // read and not yet taken
-  Kept kept_;                    // the children it had before the run
-  double paused_ = 0;            // seconds the run was stopped
+  std::map<int, pid_t> groups_;   // the groups of those taken in this reap
+  std::map<int, Relay> relays_;   // by the programs' ids
+  std::set<int> held_;            // relayed programs whose pipes wait
+  std::vector<Chunk> chunks_;     // read and not yet taken
+  Kept kept_;                     // the children it had before the run
+  double paused_ = 0;             // seconds the run was stopped
+  std::optional<bool> cpu_told_;  // whether the system tells processor time
   struct termios terminal_;  // the terminal's mode before a program shared it
 };
 

@@ -34,6 +34,8 @@ class SystemSubprocessSet : public SubprocessSet {
     return processes_.MemoryLimitProblem(mib);
   }
 
+  bool TellsProcessorTime() override { return processes_.TellsProcessorTime(); }
+
   int Add(const Command& command) override {
     const int id = next_id_++;
     const double started = processes_.Now();
@@ -47,7 +49,7 @@ class SystemSubprocessSet : public SubprocessSet {
     const double started = processes_.Now();
     PassOnANewStop(started);
     const double deadline =
-        solution.time_limit > 0 ? started + solution.time_limit : kNever;
+        solution.wall_limit > 0 ? started + solution.wall_limit : kNever;
     Book(id, started, processes_.Start(id, solution), deadline);
     return id;
   }

@@ -63,7 +63,13 @@ struct Solution {
   // where the platform can pipe it, rather than going to `streams`.
   bool relayed = false;
   ConsoleUse console = ConsoleUse::kShared;
-  double time_limit = 0;  // seconds of the run's clock it may run; 0: none
+  // Seconds of processor time it may spend, user and system, with all it
+  // starts; 0: none. The platform ends it soon after it passes them; the
+  // figure it ended with is what counts.
+  double cpu_limit = 0;
+  // Seconds of the run's clock it may run, less the time its output is
+  // held; 0: none. The set ends it there.
+  double wall_limit = 0;
   std::int64_t memory_limit = 0;  // MiB of memory it may take; 0: none
 };
 
@@ -75,10 +81,11 @@ struct Outcome {
   // the other NTSTATUS codes of the system's own) that ended it, apart from
   // the status; 0 where it ended of itself.
   int signal = 0;
-  bool timed_out = false;      // ended at its time limit
+  bool timed_out = false;      // ended by the set at its wall-clock limit
   bool out_of_memory = false;  // the system says it reached its memory limit
   double wall = 0;             // seconds from its start to its end
-  double cpu = 0;              // seconds of processor time, user and system
+  double cpu = 0;  // seconds of processor time, user and system, of the
+                   // whole tree: what it waited for and what was reaped after
   double memory = 0;  // its peak memory in MiB, as the system counts it
 };
 
@@ -117,6 +124,10 @@ class SubprocessSet {
   /// MiB here (the tool runs under a lower one that it may not raise), or
   /// "" when they can.
   virtual std::string MemoryLimitProblem(std::int64_t mib) const = 0;
+
+  /// Returns whether the system tells how much processor time a program
+  /// spent. Found once, the first time it is asked.
+  virtual bool TellsProcessorTime() = 0;
 
   /// Starts a command text and returns its number at once. One that needs
   /// no program (a built-in) or cannot be started has finished already, its
@@ -190,6 +201,11 @@ class Processes {
   /// MiB here (the tool runs under a lower one that it may not raise), or
   /// "" when they can.
   virtual std::string MemoryLimitProblem(std::int64_t mib) const = 0;
+
+  /// Returns whether the system tells how much processor time a program
+  /// spent: found once, the first time it is asked, by spending a little of
+  /// the tool's own and reading the figure back (zero: it tells none).
+  virtual bool TellsProcessorTime() = 0;
 
   /// Starts the command text as program `id`. Returns nothing while it
   /// runs; its status when it is done already (a built-in, or one that

@@ -91,7 +91,8 @@ std::optional<int> Test::StartSolution(const Outcome& fetched) {
   writing_files_ = !solution.relayed && !solution.streams.output.empty();
   solution.console =
       slot_.folder.empty() ? ConsoleUse::kShared : ConsoleUse::kApart;
-  solution.time_limit = job_.time_limit;
+  solution.cpu_limit = time_limits_.cpu;
+  solution.wall_limit = time_limits_.wall;
   solution.memory_limit = job_.memory_limit;
   next_ = &Test::StoreAnswer;
   return programs_.Add(solution);
@@ -108,9 +109,13 @@ std::optional<int> Test::StoreAnswer(const Outcome& solved) {
           FolderReplaced(job_.program, slot_.folder), "");
     return std::nullopt;
   }
-  if (solved.timed_out) {
+  if (const PastLimit past = LimitPassed(solved, time_limits_);
+      past != PastLimit::kNone) {
     const std::string ran =
-        RanPastItsLimit(job_.time_limit_text) + KeyboardNote(solved);
+        past == PastLimit::kCpu
+            ? RanPastItsLimit(true, time_limits_.cpu_text)
+            : RanPastItsLimit(false, time_limits_.wall_text) +
+                  KeyboardNote(solved);
     return EndUnanswered(Verdict::kTime, job_.program + " " + ran, ran);
   }
   if (RanOutOfMemory(solved)) {
@@ -305,14 +310,15 @@ bool Test::RanOutOfMemory(const Outcome& solved) const {
                                    solved.status == kPascalHeapOverflow));
 }
 
-// A solution that waited out its limit at the keyboard, with next to no
-// processor time, most likely reads it rather than its input file.
+// A solution that waited out its wall-clock limit at the keyboard, with
+// next to no processor time, most likely reads it rather than its input
+// file. Where the system tells no processor time, nothing shows it.
 std::string Test::KeyboardNote(const Outcome& solved) const {
   // Of its limit: room for an interpreter's start, well below what a
   // solution that computes takes.
   constexpr double kIdle = 0.5;
-  if (!keyboard_ || !slot_.folder.empty() ||
-      solved.cpu >= kIdle * job_.time_limit)
+  if (!keyboard_ || !slot_.folder.empty() || time_limits_.cpu <= 0 ||
+      solved.cpu >= kIdle * time_limits_.cpu)
     return "";
   return ReadsTheKeyboardNote(WorkingInputFile(job_));
 }

@@ -14,6 +14,7 @@
 #include "job.h"
 #include "subprocess.h"
 #include "test_result.h"
+#include "time_limit.h"
 #include "transcript.h"
 
 /// A folder that tests' solutions run in, one after another, and whether its
@@ -31,7 +32,8 @@ struct Workspace {
   SubprocessSet& programs;
   Disk& disk;
   Transcript& transcript;
-  bool keyboard;  // whether a solution that shares the console has one
+  bool keyboard;           // whether a solution that shares the console has one
+  TimeLimits time_limits;  // what -t holds each solution to
 };
 
 /// A test's steps in their order. Each step that runs a program ends there,
@@ -44,6 +46,7 @@ class Test {
         disk_(workspace.disk),
         transcript_(workspace.transcript),
         keyboard_(workspace.keyboard),
+        time_limits_(workspace.time_limits),
         slot_(slot),
         block_(transcript_.Open(number)) {
     result_.test = number;
@@ -123,6 +126,7 @@ class Test {
   Disk& disk_;
   Transcript& transcript_;
   bool keyboard_;
+  const TimeLimits time_limits_;
   Slot& slot_;
   Block block_;
   Step next_ = nullptr;

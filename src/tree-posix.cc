@@ -30,14 +30,22 @@ void PauseOneMillisecond() {
 }
 
 // Reaps, without waiting, the children of this process that have ended
-// among those that `which` names for waitpid (a pid, or minus a group).
-void ReapEnded(pid_t which) {
+// among those that `which` names for waitpid (a pid, or minus a group),
+// adding what they spent to `spent`.
+void ReapEnded(pid_t which, double* spent) {
   int status;
-  while (waitpid(which, &status, WNOHANG) > 0) {
-  }
+  struct rusage usage;
+  while (wait4(which, &status, WNOHANG, &usage) > 0)
+    *spent += ProcessorSeconds(usage);
 }
 
 }  // namespace
+
+double ProcessorSeconds(const struct rusage& usage) {
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) *
+             1e-6;
+}
 
 // Programs are started by the main thread, and what they leave comes to
 // that thread, the first of the process.
@@ -60,36 +68,39 @@ std::optional<std::vector<pid_t>> Children() {
   return children;
 }
 
-void EndLeftovers(const std::vector<pid_t>& ended_groups, const Kept& kept) {
+std::map<pid_t, double> EndLeftovers(const std::vector<pid_t>& ended_groups,
+                                     const Kept& kept) {
+  std::map<pid_t, double> spent;
   // Where nothing runs or was there before, a child at all is a stray; none
   // is the usual case.
   int status;
   const bool alone = kept.programs.empty() && kept.others.empty();
   if (alone && ended_groups.empty() && waitpid(-1, &status, WNOHANG) < 0 &&
       errno == ECHILD)
-    return;
+    return spent;
   const double give_up = Seconds() + kPatience;
   for (;;) {
     bool left = false;
     for (pid_t group : ended_groups) {
       if (kill(-group, SIGKILL) != 0) continue;  // nothing is left of it
       left = true;
-      ReapEnded(-group);
+      ReapEnded(-group, &spent[group]);
     }
     for (pid_t child : Children().value_or(std::vector<pid_t>())) {
+      const pid_t group = getpgid(child);
       if (kept.programs.count(child) || kept.others.count(child) ||
-          kept.groups.count(getpgid(child)))
+          kept.groups.count(group))
         continue;
       left = true;
       kill(child, SIGKILL);
-      ReapEnded(child);
+      ReapEnded(child, &spent[group < 0 ? 0 : group]);
     }
     if (alone) {
-      ReapEnded(-1);
+      ReapEnded(-1, &spent[0]);
       // One may be on its way here, reparented from a stray that died.
       left = left || waitpid(-1, &status, WNOHANG) == 0;
     }
-    if (!left || Seconds() >= give_up) return;
+    if (!left || Seconds() >= give_up) return spent;
     PauseOneMillisecond();
   }
 }

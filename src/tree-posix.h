@@ -5,8 +5,10 @@
 #ifndef ANSWERGEN_TREE_POSIX_H_
 #define ANSWERGEN_TREE_POSIX_H_
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -27,7 +29,13 @@ std::optional<std::vector<pid_t>> Children();
 /// this process that is not kept (what an ended program left behind, or its
 /// children that left its group), and reaps those that come to this
 /// process, until none is left or a bounded time has passed (a process in
-/// the kernel's uninterruptible sleep cannot die until that ends).
-void EndLeftovers(const std::vector<pid_t>& ended_groups, const Kept& kept);
+/// the kernel's uninterruptible sleep cannot die until that ends). Returns
+/// the seconds of processor time that what it reaped spent, with what each
+/// waited for, by the process group it was in (0 where that is not known).
+std::map<pid_t, double> EndLeftovers(const std::vector<pid_t>& ended_groups,
+                                     const Kept& kept);
+
+/// Returns the seconds of processor time, user and system, of a usage.
+double ProcessorSeconds(const struct rusage& usage);
 
 #endif  // ANSWERGEN_TREE_POSIX_H_

@@ -247,13 +247,18 @@ class FakeLocks : public Locks {
 // answers "N"; "fail" writes a partial answer and ends with 3; "crash" ends
 // with an NTSTATUS; "silent" writes nothing; "interrupt", "terminate",
 // "hangup" and "quit" ask the run to stop. Then "ticks K" says how long it
-// runs (1 by default; "never" for ever) and "print" adds a line on each of
-// its streams. It ends when DoWork has counted its ticks.
+// runs (1 by default; "never" for ever), "sleeps" that it spends no
+// processor time in them (else half a tick a tick), and "print" adds a line
+// on each of its streams. It ends when DoWork has counted its ticks.
 class FakeSubprocessSet : public SubprocessSet {
  public:
   FakeSubprocessSet(Log* log, FakeDisk* disk) : log_(log), disk_(disk) {}
 
   std::string Unfit() const override { return unfit; }
+  bool TellsProcessorTime() override {
+    log_->push_back("probe");
+    return processor_time_told;
+  }
   double Now() const override { return now_; }
   std::string MemoryLimitProblem(std::int64_t mib) const override {
     return mib > most_memory ? "above " + std::to_string(most_memory) : "";
@@ -330,13 +335,23 @@ class FakeSubprocessSet : public SubprocessSet {
         Print(solution.streams.error, "error of " + solution.name + "\n", true);
       }
     }
-    if (solution.time_limit > 0 && run.ends - now_ > solution.time_limit) {
-      run.ends = now_ + static_cast<int>(solution.time_limit);
+    // A busy solution spends half a tick of processor time a tick: the
+    // platform ends it once that passes its limit, the set at its
+    // wall-clock limit.
+    const bool busy =
+        !idle && std::find(input.begin(), input.end(), "sleeps") == input.end();
+    if (busy && solution.cpu_limit > 0 &&
+        (run.ends - now_) / 2.0 > solution.cpu_limit) {
+      run.ends = now_ + static_cast<int>(2 * solution.cpu_limit) + 1;
+      run.outcome.status = 137;
+    } else if (solution.wall_limit > 0 &&
+               run.ends - now_ > solution.wall_limit) {
+      run.ends = now_ + static_cast<int>(solution.wall_limit);
       run.outcome.timed_out = true;
       run.outcome.status = 137;
     }
     run.outcome.wall = run.ends - now_;
-    run.outcome.cpu = idle ? 0 : run.outcome.wall / 2;
+    run.outcome.cpu = busy ? run.outcome.wall / 2 : 0;
     run.outcome.memory = static_cast<double>(++solutions_) + 0.5;
     const std::string output_name = name + ".OUT";
     if (how == "ok") {
@@ -414,6 +429,7 @@ class FakeSubprocessSet : public SubprocessSet {
   int check_status = 0;          // what the check of a Python script ends with
   std::string task;   // the task whose files solutions use, if not theirs
   bool idle = false;  // whether solutions take no processor time
+  bool processor_time_told = true;     // whether the system tells it
   std::int64_t most_memory = 1 << 20;  // the highest memory limit it takes
   bool stop_when_idle = false;         // a stop comes while nothing runs
   int compile_status = 0;

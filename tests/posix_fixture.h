@@ -85,7 +85,7 @@ class PosixPlatform : public PosixFolder {
     solution.folder = folder;
     solution.streams = {folder + ".out", folder + ".err"};
     solution.console = ConsoleUse::kApart;
-    solution.time_limit = time_limit;
+    solution.wall_limit = time_limit;
     return programs_->Add(solution);
   }
 

@@ -27,7 +27,7 @@ TEST_F(ScheduleTest, HandsBackEachTestsResultInTestOrder) {
   transcript.HoldBlocksIn(".answergen-SUM");
   std::vector<Slot> slots = {{".answergen-SUM\\1", true},
                              {".answergen-SUM\\2", true}};
-  Schedule schedule({job, set, disk, transcript, false}, status, slots);
+  Schedule schedule({job, set, disk, transcript, false, {}}, status, slots);
   const std::vector<TestResult> results = schedule.Run(1, 5, {3});
   const struct {
     std::int64_t test;

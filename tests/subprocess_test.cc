@@ -22,6 +22,7 @@ class FakeProcesses : public Processes {
  public:
   std::string Unfit() const override { return ""; }
   std::string MemoryLimitProblem(std::int64_t) const override { return ""; }
+  bool TellsProcessorTime() override { return true; }
 
   std::optional<int> Start(int id, const Command& command) override {
     if (command.text == "builtin") return 0;
@@ -176,7 +177,7 @@ class FakeProcesses : public Processes {
 Solution Timed(const std::string& seconds, double limit) {
   Solution solution;
   solution.name = seconds;
-  solution.time_limit = limit;
+  solution.wall_limit = limit;
   return solution;
 }
 

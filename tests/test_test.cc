@@ -119,26 +119,51 @@ TEST_F(TestTest, FailedSolutionStoresNothingAndLeavesNoOutput) {
   EXPECT_FALSE(disk.files.count("SUM.OUT"));
 }
 
+// -t limits processor time, with twice that and a second of wall-clock time
+// as the backstop of one that sleeps; where the system tells no processor
+// time, the wall clock is the limit, and the run says so. Each limit ends
+// only its own test.
 TEST_F(TestTest, TimeLimitEndsOnlyItsOwnTest) {
-  for (const char* jobs : {"-j1", "-j2"}) {
-    SCOPED_TRACE(jobs);
-    Reset();
-    disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1 never"},
-                  {"SUM\\Test02\\SUM.INP", "ok 2 ticks 2"},
-                  {"SUM\\Test03\\SUM.INP", "ok 3 ticks 4"}};
-    EXPECT_EQ(
-        RunWith({jobs, "--time-limit=2.5", "SUM.PAS", "3", "1", ".OUT", ""}),
-        kExitFailure);
-    EXPECT_FALSE(disk.files.count("SUM\\Test01\\SUM.OUT"));
-    EXPECT_EQ(disk.files["SUM\\Test02\\SUM.OUT"], "2");
-    EXPECT_FALSE(disk.files.count("SUM\\Test03\\SUM.OUT"));
-    EXPECT_EQ(
-        Stream(log, "err "),
-        "answergen: Test01 got no answer: SUM ran past its limit of 2.5 s\n"
-        "answergen: Test03 got no answer: SUM ran past its limit of 2.5 s\n"
-        "answergen: 2 of 3 tests got no answer: Test01, Test03\n");
-    EXPECT_FALSE(disk.files.count("SUM.OUT"));
-  }
+  const struct {
+    bool told;
+    std::string said;
+  } cases[] = {
+      {true,
+       "answergen: Test01 got no answer: SUM ran past its CPU time limit of "
+       "2.5 s\n"
+       "answergen: Test03 got no answer: SUM ran past its wall-clock limit of "
+       "6 s\n"
+       "answergen: 2 of 4 tests got no answer: Test01, Test03\n"},
+      {false,
+       "answergen: this system tells no processor time of the programs it "
+       "runs, so -t 2.5 limits each solution's wall-clock time\n"
+       "answergen: Test01 got no answer: SUM ran past its wall-clock limit of "
+       "2.5 s\n"
+       "answergen: Test03 got no answer: SUM ran past its wall-clock limit of "
+       "2.5 s\n"
+       "answergen: Test04 got no answer: SUM ran past its wall-clock limit of "
+       "2.5 s\n"
+       "answergen: 3 of 4 tests got no answer: Test01, Test03, Test04\n"},
+  };
+  for (const auto& c : cases)
+    for (const char* jobs : {"-j1", "-j2"}) {
+      SCOPED_TRACE(std::string(jobs) + (c.told ? " told" : " not told"));
+      Reset();
+      set.processor_time_told = c.told;
+      disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1 never"},
+                    {"SUM\\Test02\\SUM.INP", "ok 2 ticks 2"},
+                    {"SUM\\Test03\\SUM.INP", "ok 3 ticks 9 sleeps"},
+                    {"SUM\\Test04\\SUM.INP", "ok 4 ticks 4"}};
+      EXPECT_EQ(
+          RunWith({jobs, "--time-limit=2.5", "SUM.PAS", "4", "1", ".OUT", ""}),
+          kExitFailure);
+      EXPECT_FALSE(disk.files.count("SUM\\Test01\\SUM.OUT"));
+      EXPECT_EQ(disk.files["SUM\\Test02\\SUM.OUT"], "2");
+      EXPECT_FALSE(disk.files.count("SUM\\Test03\\SUM.OUT"));
+      EXPECT_EQ(disk.files.count("SUM\\Test04\\SUM.OUT"), c.told ? 1u : 0u);
+      EXPECT_EQ(Stream(log, "err "), c.said);
+      EXPECT_FALSE(disk.files.count("SUM.OUT"));
+    }
 }
 
 // A solution that fails while its disk is full says so.
@@ -203,21 +228,27 @@ TEST_F(TestTest, MemoryLimitIsNamedInTheFailure) {
   }
 }
 
-// A solution that waits out its limit at the keyboard, using next to no
-// processor time, is said to be maybe reading it; not one in a private
-// folder, which has no keyboard, nor where there is no terminal.
+// A solution that waits out its wall-clock limit at the keyboard, using
+// next to no processor time, is said to be maybe reading it; not one in a
+// private folder, which has no keyboard, nor where there is no terminal,
+// nor where the system tells no processor time.
 TEST_F(TestTest, ASolutionAtItsLimitWithoutCpuMayBeReadingTheKeyboard) {
   const std::string hint =
       "; it used next to no CPU, as one that reads the keyboard does: a "
       "solution reads SUM.INP";
-  for (const bool keyboard : {true, false}) {
+  const struct {
+    bool keyboard, told;
+  } cases[] = {{true, true}, {false, true}, {true, false}};
+  for (const auto& c : cases) {
     Reset();
-    console.input_terminal = keyboard;
+    console.input_terminal = c.keyboard;
     set.idle = true;
+    set.processor_time_told = c.told;
     disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1 never"}};
     EXPECT_EQ(RunWith({"-t", "2", "SUM.PAS", "1", "1", ".OUT", ""}),
               kExitFailure);
-    EXPECT_EQ(Stream(log, "err ").find(hint) != std::string::npos, keyboard);
+    EXPECT_EQ(Stream(log, "err ").find(hint) != std::string::npos,
+              c.keyboard && c.told);
   }
 }
 
@@ -269,7 +300,7 @@ TEST_F(TestTest, CheckSaysHowEachOutputComparesAndTouchesNoAnswer) {
             "Test02: wrong answer: line 1, word 1: expected 42, got 41\n"
             "Test03: no stored answer: SUM\\Test03\\SUM.OUT is a link, not a "
             "file\n"
-            "Test04: ran past its limit of 2 s\n"
+            "Test04: ran past its CPU time limit of 2 s\n"
             "printed by SUM\n"
             "Test05: ended with status 3\n"
             "Test06: no output\n"

@@ -33,7 +33,7 @@ TEST_F(TimesTest, TimesFollowTheLastTestInTestOrder) {
 // The table's last column says how each test ended.
 TEST_F(TimesTest, TimesSayHowEachTestEnded) {
   disk.files = {{"SUM\\Test01\\SUM.INP", "ok 1"},
-                {"SUM\\Test02\\SUM.INP", "ok 2 ticks 9"},
+                {"SUM\\Test02\\SUM.INP", "ok 2 ticks 11"},
                 {"SUM\\Test03\\SUM.INP", "oom"},
                 {"SUM\\Test04\\SUM.INP", "crash"},
                 {"SUM\\Test05\\SUM.INP", "silent"},
