@@ -31,13 +31,16 @@ std::string Reason(int error) { return strerror(error); }
 bool NotFound(int error) { return error == ENOENT || error == ENOTDIR; }
 
 // Copies `size` bytes from the start of `in` to `out` in the kernel, fewer
-// if `in` ends first. Returns 0 or an errno.
-int CopyContents(int in, int out, off_t size) {
+// if `in` ends first, in parts small enough (a few milliseconds each) that a
+// stop is seen soon. Returns 0 or an errno: ECANCELED once stopped.
+int CopyContents(int in, int out, off_t size,
+                 const std::atomic<bool>& stopped) {
   bool use_sendfile = false;
   off_t done = 0;
   while (done < size) {
+    if (stopped) return ECANCELED;
     const size_t chunk = static_cast<size_t>(
-        std::min<off_t>(size - done, static_cast<off_t>(1) << 30));
+        std::min<off_t>(size - done, static_cast<off_t>(16) << 20));
     const ssize_t n =
         use_sendfile ? sendfile(out, in, nullptr, chunk)
                      : copy_file_range(in, nullptr, out, nullptr, chunk, 0);
@@ -194,7 +197,7 @@ int DeleteFile(const std::string& name, std::string* message) {
 }
 
 int CopyFile(const std::string& from, const std::string& to, bool aliased,
-             std::string* message) {
+             const std::atomic<bool>& stopped, std::string* message) {
   std::string from_path, failure;
   struct stat from_st;
   const int in = OpenToRead(from, &from_path, &from_st, &failure);
@@ -228,7 +231,7 @@ int CopyFile(const std::string& from, const std::string& to, bool aliased,
       failure = NotFound(errno) ? "The system cannot find the path " + to
                                 : "Cannot write " + to + ": " + Reason(errno);
     } else {
-      error = CopyContents(in, out, from_st.st_size);
+      error = CopyContents(in, out, from_st.st_size, stopped);
       if (close(out) != 0 && error == 0) error = errno;
       if (error != 0) {
         unlink(to_path.c_str());  // no partial copy is left behind
@@ -244,7 +247,7 @@ int CopyFile(const std::string& from, const std::string& to, bool aliased,
 }
 
 int MoveFile(const std::string& from, const std::string& to,
-             std::string* message) {
+             const std::atomic<bool>& stopped, std::string* message) {
   std::string from_path = PosixSeparators(from);
   std::string to_path = PosixSeparators(to);
   if (rename(from_path.c_str(), to_path.c_str()) == 0) return 0;
@@ -286,7 +289,7 @@ int MoveFile(const std::string& from, const std::string& to,
   if (out < 0) {
     error = errno;
   } else {
-    error = CopyContents(in, out, st.st_size);
+    error = CopyContents(in, out, st.st_size, stopped);
     if (close(out) != 0 && error == 0) error = errno;
     if (error == 0 && rename(temporary.c_str(), to_path.c_str()) != 0)
       error = errno;
@@ -300,4 +303,27 @@ int MoveFile(const std::string& from, const std::string& to,
     return Failure(message, "Moved " + from + " to " + to +
                                 " but cannot delete it: " + Reason(errno));
   return 0;
+}
+
+std::uint64_t BytesToCopy(const std::string& from, const std::string& to,
+                          bool moved) {
+  struct stat from_st;
+  const std::string from_path = PosixSeparators(from);
+  if (stat(from_path.c_str(), &from_st) != 0) {
+    const std::optional<std::string> found = FindIgnoringCase(from);
+    if (!found || stat(found->c_str(), &from_st) != 0) return 0;
+  }
+  if (!S_ISREG(from_st.st_mode)) return 0;
+  if (moved) {
+    const std::string to_path = PosixSeparators(to);
+    const std::size_t slash = to_path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                            : to_path.substr(0, slash);
+    struct stat folder_st;
+    if (stat(folder.c_str(), &folder_st) == 0 &&
+        folder_st.st_dev == from_st.st_dev)
+      return 0;
+  }
+  return static_cast<std::uint64_t>(from_st.st_size);
 }

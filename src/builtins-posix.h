@@ -12,6 +12,8 @@
 #ifndef ANSWERGEN_BUILTINS_POSIX_H_
 #define ANSWERGEN_BUILTINS_POSIX_H_
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 /// Removes the file or link (never a link's target), and every other file
@@ -27,14 +29,21 @@ void RemoveAliases(const std::string& path);
 /// Copies the regular file `from` (links followed) to a new file `to` in the
 /// kernel: whatever stood at `to`, a link say, is removed first, never
 /// written through. Returns 0, or 1 with no partial `to` left behind; a
-/// named pipe, a device or a folder is refused unread.
+/// named pipe, a device or a folder is refused unread. Once `stopped` is
+/// set it gives up at the next part of its copy.
 int CopyFile(const std::string& from, const std::string& to, bool aliased,
-             std::string* message);
+             const std::atomic<bool>& stopped, std::string* message);
 
 /// Renames `from` to `to`, replacing a file or link `to`; across file systems
 /// it copies and then deletes. Returns 0, or 1 with no partial `to` left
-/// behind.
+/// behind. It gives up as CopyFile does.
 int MoveFile(const std::string& from, const std::string& to,
-             std::string* message);
+             const std::atomic<bool>& stopped, std::string* message);
+
+/// Returns how many bytes a copy of `from` (to `to`, where `moved` is set:
+/// none where `to`'s folder is on `from`'s file system) would copy, as far
+/// as can be told before it starts: 0 where `from` is not found.
+std::uint64_t BytesToCopy(const std::string& from, const std::string& to,
+                          bool moved);
 
 #endif  // ANSWERGEN_BUILTINS_POSIX_H_

@@ -36,11 +36,15 @@ std::optional<std::string> HashFile(Disk& disk, const std::string& name,
   const std::unique_ptr<FileReader> file =
       disk.OpenFile(name, follow_links, &why);
   if (!file) return std::nullopt;
+  return HashReader(*file);
+}
+
+std::optional<std::string> HashReader(FileReader& file) {
   const std::unique_ptr<XXH3_state_t, StateFree> state(XXH3_createState());
   if (!state || XXH3_128bits_reset(state.get()) != XXH_OK) return std::nullopt;
   const std::unique_ptr<char[]> buffer(new char[kReadSize]);
   for (;;) {
-    const std::int64_t got = file->Read(buffer.get(), kReadSize);
+    const std::int64_t got = file.Read(buffer.get(), kReadSize);
     if (got < 0) return std::nullopt;
     if (got == 0) break;
     XXH3_128bits_update(state.get(), buffer.get(),

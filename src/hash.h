@@ -11,6 +11,10 @@
 /// Returns the digest of the bytes.
 std::string HashText(const std::string& bytes);
 
+/// Returns the digest of what the file reads from where it is to its end,
+/// or nothing where it cannot be read to its end.
+std::optional<std::string> HashReader(FileReader& file);
+
 /// Returns the digest of a regular file's bytes, read once from its start
 /// to its end, or nothing where it cannot be opened (see Disk::OpenFile; a
 /// link at the name is followed only where asked) or read to its end.

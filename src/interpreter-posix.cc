@@ -72,24 +72,43 @@ Invocation Done(int status) {
   return done;
 }
 
-// A built-in command, carried out here. Returns its status.
-int RunBuiltIn(const std::vector<std::string>& words,
-               const SolutionFolders& folders, std::string* message) {
+// A built-in command, to carry out. Whether its target is in a folder a
+// solution runs in is told now, on the run's own thread.
+BuiltIn MakeBuiltIn(const std::vector<std::string>& words,
+                    const SolutionFolders& folders) {
   const std::string& verb = words[0];
   const size_t operands = words.size() - 1;
-  int status = 1;
-  if (EqualsIgnoringCase(verb, "del") && operands == 1) {
-    status = DeleteFile(words[1], message);
-  } else if (EqualsIgnoringCase(verb, "copy") && operands == 2) {
-    status = CopyFile(words[1], words[2], folders.InSolutionFolder(words[2]),
-                      message);
-  } else if (EqualsIgnoringCase(verb, "move") && operands == 2) {
-    status = MoveFile(words[1], words[2], message);
-  }
-  if (status != 0 && message->empty())
-    *message = "The syntax of the command is incorrect.";
-  return status;
+  const auto failed = [](std::string* message) {
+    if (message->empty()) *message = "The syntax of the command is incorrect.";
+    return 1;
+  };
+  if (EqualsIgnoringCase(verb, "del") && operands == 1)
+    return [name = words[1], failed](const std::atomic<bool>&,
+                                     std::string* message) {
+      const int status = DeleteFile(name, message);
+      return status == 0 ? 0 : failed(message);
+    };
+  if (EqualsIgnoringCase(verb, "copy") && operands == 2)
+    return [from = words[1], to = words[2],
+            aliased = folders.InSolutionFolder(words[2]),
+            failed](const std::atomic<bool>& stopped, std::string* message) {
+      const int status = CopyFile(from, to, aliased, stopped, message);
+      return status == 0 ? 0 : failed(message);
+    };
+  if (EqualsIgnoringCase(verb, "move") && operands == 2)
+    return [from = words[1], to = words[2], failed](
+               const std::atomic<bool>& stopped, std::string* message) {
+      const int status = MoveFile(from, to, stopped, message);
+      return status == 0 ? 0 : failed(message);
+    };
+  return [failed](const std::atomic<bool>&, std::string* message) {
+    return failed(message);
+  };
 }
+
+// More than this is copied off the run's loop: a mebibyte takes well under
+// a millisecond from the page cache.
+constexpr std::uint64_t kCopiedAtOnce = std::uint64_t{1} << 20;
 
 }  // namespace
 
@@ -110,10 +129,12 @@ Invocation Interpret(const std::string& command,
   const std::string verb = what.words[0];
   if (EqualsIgnoringCase(verb, "del") || EqualsIgnoringCase(verb, "copy") ||
       EqualsIgnoringCase(verb, "move")) {
-    std::string message;
-    const int status = RunBuiltIn(what.words, folders, &message);
-    if (!message.empty()) ReportTo(error_stream, message);
-    return Done(status);
+    what.built_in = MakeBuiltIn(what.words, folders);
+    const bool moved = EqualsIgnoringCase(verb, "move");
+    what.long_work =
+        what.words.size() == 3 && !EqualsIgnoringCase(verb, "del") &&
+        BytesToCopy(what.words[1], what.words[2], moved) > kCopiedAtOnce;
+    return what;
   }
   // Arguments that name existing files by Windows rules reach the program
   // as their POSIX paths; the value of an option (gcc's -x c) is no file.

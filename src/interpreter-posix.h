@@ -5,6 +5,8 @@
 #ifndef ANSWERGEN_INTERPRETER_POSIX_H_
 #define ANSWERGEN_INTERPRETER_POSIX_H_
 
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,17 +21,24 @@ class SolutionFolders {
   virtual bool InSolutionFolder(const std::string& name) const = 0;
 };
 
+/// A built-in command: returns its status, with its message (if any) in
+/// *message; it gives up once `stopped` is set.
+using BuiltIn =
+    std::function<int(const std::atomic<bool>& stopped, std::string* message)>;
+
 /// What a command text comes to.
 struct Invocation {
-  std::optional<int> status;       // done already: a built-in's status
+  std::optional<int> status;       // done already: nothing to do, or no program
+  BuiltIn built_in;                // else a built-in to carry out
+  bool long_work = false;          // whether it copies more than a mebibyte
   std::string file;                // else the program to start
   std::vector<std::string> words;  // with these arguments, its name first
 };
 
-/// Carries out a built-in command text, its message (if any) written to the
-/// error stream (a file, or "" for the tool's own standard error), or finds
-/// the program that it starts. A program that is not there is done already,
-/// with kStatusNotFound and a line that says so.
+/// Returns what a command text comes to: a built-in to carry out, or the
+/// program that it starts. A program that is not there is done already,
+/// with kStatusNotFound and a line that says so on the error stream (a file,
+/// or "" for the tool's own standard error).
 Invocation Interpret(const std::string& command,
                      const std::string& error_stream,
                      const SolutionFolders& folders);

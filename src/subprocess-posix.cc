@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 
 #include "interpreter-posix.h"
 #include "messages.h"
@@ -85,6 +86,8 @@ PosixProcesses::PosixProcesses(const SolutionFolders& folders,
 }
 
 PosixProcesses::~PosixProcesses() {
+  for (auto& [id, work] : working_) work->stopped = true;
+  for (auto& [id, work] : working_) work->thread.join();
   for (auto& [id, program] : programs_)
     if (program.timer) timer_delete(*program.timer);
   if (null_ >= 0) close(null_);
@@ -130,6 +133,15 @@ bool PosixProcesses::TellsProcessorTime() {
 std::optional<int> PosixProcesses::Start(int id, const Command& command) {
   Invocation what = Interpret(command.text, command.streams.error, folders_);
   if (what.status) return what.status;
+  if (what.built_in && what.long_work)
+    return StartWork(id, what.built_in, command.streams.error);
+  if (what.built_in) {
+    static const std::atomic<bool> kGoingOn{false};
+    std::string message;
+    const int status = what.built_in(kGoingOn, &message);
+    if (!message.empty()) ReportTo(command.streams.error, message);
+    return status;
+  }
   const std::string name = what.words[0];
   int error = 0;
   if (Launch(id, what.file, std::move(what.words), "", command.streams,
@@ -138,6 +150,44 @@ std::optional<int> PosixProcesses::Start(int id, const Command& command) {
   ReportTo(command.streams.error,
            "'" + name + "' cannot be started: " + strerror(error));
   return kStatusCannotRun;
+}
+
+// The work's status is there before it wakes the wait.
+std::optional<int> PosixProcesses::StartWork(int id, const BuiltIn& built_in,
+                                             const std::string& error_stream) {
+  auto work = std::make_unique<Working>();
+  Working* const working = work.get();
+  const auto carry_out = [working, built_in, error_stream] {
+    std::string message;
+    working->status = built_in(working->stopped, &message);
+    if (!message.empty()) ReportTo(error_stream, message);
+  };
+  try {
+    working->thread = std::thread([this, working, carry_out] {
+      carry_out();
+      working->done = true;
+      Wake();
+    });
+  } catch (const std::system_error&) {
+    carry_out();
+    return working->status;
+  }
+  working_[id] = std::move(work);
+  return std::nullopt;
+}
+
+void PosixProcesses::TakeDoneWork(std::vector<Exit>* exits) {
+  for (auto work = working_.begin(); work != working_.end();) {
+    if (!work->second->done) {
+      ++work;
+      continue;
+    }
+    work->second->thread.join();
+    Outcome outcome;
+    outcome.status = work->second->status;
+    exits->push_back({work->first, Now(), outcome});
+    work = working_.erase(work);
+  }
 }
 
 // name.exe as written is tried straight away; only where it is not there is
@@ -409,6 +459,7 @@ std::vector<Exit> PosixProcesses::Wait(double until) {
     const bool child = signals_.Take(RunSignals::kChild);
     if (signals_.Take(RunSignals::kContinued) || child)
       for (const Exit& exit : Reap()) exits.push_back(exit);
+    TakeDoneWork(&exits);
     if (signals_.Take(RunSignals::kCpuTimer)) EndThosePastTheirCpu();
     if (signals_.Take(RunSignals::kPause)) Pause();
     if (woken || !exits.empty() || !chunks_.empty() ||
@@ -422,9 +473,17 @@ std::vector<Exit> PosixProcesses::Reap() {
   groups_.clear();
   std::vector<pid_t> ended_groups;
   for (;;) {
+    // Looked at before it is reaped, so that a stray's group is known.
+    siginfo_t info;
+    info.si_pid = 0;
+    pid_t pid = waitid(P_ALL, 0, &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT);
+    const pid_t group = pid == 0 && info.si_pid > 0 ? getpgid(info.si_pid) : -1;
     int status;
     struct rusage usage;
-    const pid_t pid = wait4(-1, &status, WNOHANG | WUNTRACED, &usage);
+    if (pid == 0)
+      pid = info.si_pid == 0
+                ? 0
+                : wait4(info.si_pid, &status, WNOHANG | WUNTRACED, &usage);
     const int error = errno;
     if (pid < 0 && error == EINTR) continue;
     if (pid < 0 && error == ECHILD) {
@@ -441,8 +500,7 @@ std::vector<Exit> PosixProcesses::Reap() {
       }
       programs_.clear();
       ids_.clear();
-      EndRelays(exits);
-      return exits;
+      break;
     }
     if (pid <= 0) break;
     const auto found = ids_.find(pid);
@@ -451,7 +509,8 @@ std::vector<Exit> PosixProcesses::Reap() {
       continue;
     }
     if (found == ids_.end()) {  // what a program left, or a child from before
-      kept_.others.erase(pid);
+      if (kept_.others.erase(pid) == 0)
+        spent_by_group_[group < 0 ? 0 : group] += ProcessorSeconds(usage);
       continue;
     }
     if (programs_.at(found->second).apart) ended_groups.push_back(pid);
@@ -467,29 +526,33 @@ std::vector<Exit> PosixProcesses::Reap() {
     kept.programs.insert(program.pid);
     kept.groups.insert(program.apart ? program.pid : getpgrp());
   }
-  AddLeftoversSpent(EndLeftovers(ended_groups, kept), &exits);
+  for (const auto& [group, seconds] : EndLeftovers(ended_groups, kept))
+    spent_by_group_[group] += seconds;
+  AddLeftoversSpent(kept.groups, &exits);
   EndRelays(exits);
   return exits;
 }
 
 // What was reaped in an ended program's group is that program's; what left
 // its group (or whose group is not known) is the one program's that ended,
-// where one did.
-void PosixProcesses::AddLeftoversSpent(std::map<pid_t, double> spent,
+// where it was the last. What is left of groups that no program runs in any
+// more is nobody's.
+void PosixProcesses::AddLeftoversSpent(const std::set<pid_t>& running_groups,
                                        std::vector<Exit>* exits) {
   for (Exit& exit : *exits) {
     const auto group = groups_.find(exit.id);
-    if (group == groups_.end()) continue;
-    const auto found = spent.find(group->second);
-    if (found != spent.end()) {
-      exit.outcome.cpu += found->second;
-      spent.erase(found);
-    }
+    if (group == groups_.end()) continue;  // not waited for
+    const auto found = spent_by_group_.find(group->second);
+    if (found == spent_by_group_.end()) continue;
+    exit.outcome.cpu += found->second;
+    spent_by_group_.erase(found);
   }
-  if (exits->size() == 1)
-    for (const auto& [group, seconds] : spent)
+  if (exits->size() == 1 && programs_.empty())
+    for (const auto& [group, seconds] : spent_by_group_)
       exits->front().outcome.cpu += seconds;
-  groups_.clear();
+  for (auto spent = spent_by_group_.begin(); spent != spent_by_group_.end();)
+    spent = running_groups.count(spent->first) ? std::next(spent)
+                                               : spent_by_group_.erase(spent);
 }
 
 // What the ended ones wrote is all read once nothing they started runs.
@@ -542,6 +605,10 @@ void PosixProcesses::SayStopped(const Program& program, int status) {
 // A program that has ended but is not taken yet is a zombie: it is not
 // ended again, and its pid cannot have gone to another process.
 bool PosixProcesses::EndIfRunning(int id) {
+  if (const auto work = working_.find(id); work != working_.end()) {
+    work->second->stopped = true;
+    return !work->second->done;
+  }
   const auto found = programs_.find(id);
   if (found == programs_.end()) return false;
   Program& program = found->second;
@@ -558,6 +625,8 @@ bool PosixProcesses::EndIfRunning(int id) {
 
 // A stopped program cannot act on the signal: it is continued as well.
 void PosixProcesses::PassOn(int id) {
+  if (const auto work = working_.find(id); work != working_.end())
+    work->second->stopped = true;
   const auto found = programs_.find(id);
   if (found == programs_.end()) return;
   const Program& program = found->second;

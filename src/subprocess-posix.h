@@ -7,10 +7,13 @@
 #include <termios.h>
 #include <time.h>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "calls-posix.h"
 #include "interpreter-posix.h"
@@ -71,6 +74,15 @@ class PosixProcesses : public Processes {
   // How much of a pipe one read takes: as much as the pipe holds.
   static constexpr std::size_t kRelayRead = 1 << 16;
 
+  // A built-in that copies at length, on a thread of its own, so that the
+  // run goes on taking the other programs' ends meanwhile.
+  struct Working {
+    std::thread thread;
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> done{false};
+    int status = 0;
+  };
+
   // What a solution's launch sets apart from a command's.
   struct Limits {
     bool relayed = false;     // its streams go to pipes the run reads
@@ -92,11 +104,17 @@ class PosixProcesses : public Processes {
   bool ReadPipe(int id, Relay& relay, int k);
   // Reads the rest of what the ended programs wrote, and closes their pipes.
   void EndRelays(const std::vector<Exit>& exits);
+  // Carries out a long built-in on a thread of its own, or here where no
+  // thread can be had. Returns as Start.
+  std::optional<int> StartWork(int id, const BuiltIn& built_in,
+                               const std::string& error_stream);
+  // Takes the built-ins that are done.
+  void TakeDoneWork(std::vector<Exit>* exits);
   // Takes the programs that have ended, with whatever they started.
   std::vector<Exit> Reap();
   Exit Take(int id, int status, const struct rusage& usage);
   // Adds what was reaped after the ended programs to their processor time.
-  void AddLeftoversSpent(std::map<pid_t, double> spent,
+  void AddLeftoversSpent(const std::set<pid_t>& running_groups,
                          std::vector<Exit>* exits);
   // Sets a timer on the processor-time clock of the program's main process
   // that fires at its limit.
@@ -125,8 +143,12 @@ class PosixProcesses : public Processes {
   bool terminal_input_;  // whether standard input is a terminal
   std::map<int, Program> programs_;
   std::map<pid_t, int> ids_;
-  std::map<int, pid_t> groups_;   // the groups of those taken in this reap
-  std::map<int, Relay> relays_;   // by the programs' ids
+  std::map<int, pid_t> groups_;  // the groups of those taken in this reap
+  // Seconds of processor time that strays of each process group spent, not
+  // yet added to a program's.
+  std::map<pid_t, double> spent_by_group_;
+  std::map<int, Relay> relays_;                      // by the programs' ids
+  std::map<int, std::unique_ptr<Working>> working_;  // by their ids
   std::set<int> held_;            // relayed programs whose pipes wait
   std::vector<Chunk> chunks_;     // read and not yet taken
   Kept kept_;                     // the children it had before the run

@@ -71,12 +71,19 @@ std::optional<int> Test::StartSolution(const Outcome& fetched) {
   // The input as the solution reads it: a change of the test's input while
   // the run goes on is not taken for this one.
   if (job_.changed)
-    result_.digests.input =
-        HashFile(disk_, InFolder(slot_.folder, WorkingInputFile(job_)))
-            .value_or("");
-  // Its interpreter reads the script anew for each test.
-  if (job_.changed && job_.language == Language::kPython)
-    result_.digests.script = HashFile(disk_, job_.source, true).value_or("");
+    return Digest(InFolder(slot_.folder, WorkingInputFile(job_)), false,
+                  &result_.digests.input, &Test::DigestScript);
+  return LaunchSolution(Outcome());
+}
+
+// Its interpreter reads the script anew for each test.
+std::optional<int> Test::DigestScript(const Outcome&) {
+  if (job_.language != Language::kPython) return LaunchSolution(Outcome());
+  return Digest(job_.source, true, &result_.digests.script,
+                &Test::LaunchSolution);
+}
+
+std::optional<int> Test::LaunchSolution(const Outcome&) {
   Solution solution;
   solution.name = job_.program;
   solution.folder = slot_.folder;
@@ -143,7 +150,11 @@ std::optional<int> Test::StoreAnswer(const Outcome& solved) {
   // What the solution wrote, as it is stored; an answer changed later is
   // found changed.
   if (job_.changed)
-    result_.digests.answer = HashFile(disk_, Output()).value_or("");
+    return Digest(Output(), false, &result_.digests.answer, &Test::MoveAnswer);
+  return MoveAnswer(Outcome());
+}
+
+std::optional<int> Test::MoveAnswer(const Outcome&) {
   return Run(StoreAnswerCommand(job_, result_.test, slot_.folder),
              &Test::CheckAnswer);
 }
@@ -181,11 +192,36 @@ class UntilStopped : public FileReader {
 
 }  // namespace
 
-// The bytes of a comparison done at once, in the run's loop: a few
-// milliseconds at the slowest. A larger one would hold up the other tests'
-// solutions, their output not taken and their ends not seen, and runs
-// beside them.
-constexpr std::uint64_t kComparedAtOnce = std::uint64_t{1} << 20;
+// The bytes read at once, in the run's loop, for a comparison or a digest:
+// a few milliseconds at the slowest. More would hold up the other tests'
+// solutions, their output not taken and their ends not seen: that work
+// runs beside them.
+constexpr std::uint64_t kReadAtOnce = std::uint64_t{1} << 20;
+
+// A file that cannot be opened has no digest; one that cannot be read to
+// its end neither.
+std::optional<int> Test::Digest(const std::string& name, bool follow_links,
+                                std::string* digest, Step next) {
+  std::string why;
+  digest_read_ = disk_.OpenFile(name, follow_links, &why);
+  if (!digest_read_) {
+    digest->clear();
+    return (this->*next)(Outcome());
+  }
+  if (digest_read_->Size() <= kReadAtOnce) {
+    *digest = HashReader(*digest_read_).value_or("");
+    digest_read_.reset();
+    return (this->*next)(Outcome());
+  }
+  next_ = next;
+  writing_files_ = false;
+  return programs_.AddWork([this, digest](const std::atomic<bool>& stopped) {
+    UntilStopped file(*digest_read_, stopped);
+    *digest = HashReader(file).value_or("");
+    digest_read_.reset();
+    return 0;
+  });
+}
 
 // Both files are closed before the comparison ends, so before the output
 // goes, as Windows wants.
@@ -201,7 +237,7 @@ std::optional<int> Test::CompareOutput() {
     answer_read_.reset();
     return EndUnanswered(Verdict::kNoOutput, CannotBeRead(Output(), why));
   }
-  if (answer_read_->Size() + output_read_->Size() <= kComparedAtOnce) {
+  if (answer_read_->Size() + output_read_->Size() <= kReadAtOnce) {
     static const std::atomic<bool> kGoingOn{false};
     CompareFiles(kGoingOn);
     return JudgeComparison(Outcome());

@@ -81,7 +81,10 @@ class Test {
 
   std::optional<int> FetchInput(const Outcome& cleared);
   std::optional<int> StartSolution(const Outcome& fetched);
+  std::optional<int> DigestScript(const Outcome& digested);
+  std::optional<int> LaunchSolution(const Outcome& digested);
   std::optional<int> StoreAnswer(const Outcome& solved);
+  std::optional<int> MoveAnswer(const Outcome& digested);
   std::optional<int> CheckAnswer(const Outcome& moved);
   // Where the run checks answers rather than making them: the first step,
   // which finds the stored answer, and the last, which compares the
@@ -93,6 +96,11 @@ class Test {
   int CompareFiles(const std::atomic<bool>& stopped);
   std::optional<int> JudgeComparison(const Outcome& compared);
 
+  // Puts the digest of the file (following a link only where asked) in
+  // *digest, "" where it has none, and goes on with `next`: at once where
+  // the file is small, else once the work beside the other tests is done.
+  std::optional<int> Digest(const std::string& name, bool follow_links,
+                            std::string* digest, Step next);
   // Adds the command to the programs; `next` goes on after it.
   std::optional<int> Run(const std::string& command, Step next);
   // Ends a test whose solution was not started: says why, with its verdict,
@@ -135,6 +143,7 @@ class Test {
   // A check's two files while they are compared, beside the run's other
   // tests, and how they compared.
   std::unique_ptr<FileReader> answer_read_, output_read_;
+  std::unique_ptr<FileReader> digest_read_;  // a file being digested
   Comparison comparison_;
   TestResult result_;
 };

@@ -106,7 +106,7 @@ TEST_F(Check, EveryTestThatDoesNotAgreeSaysWhy) {
             "solving\nTest01: ok\n"
             "solving\nTest02: ended with status 3\n"
             "solving\nTest03: no output\n"
-            "solving\nTest04: ran past its limit of 1 s\n"
+            "solving\nTest04: ran past its wall-clock limit of 3 s\n"
             "solving\nTest05: ok\n"
             "Test06: no stored answer\n"
             "Test07: no input\n"

@@ -256,8 +256,9 @@ TEST_F(EndToEnd, TestsAtOnceGiveTheRunOfOneAtATime) {
       << runs[1].out;
 }
 
-// A solution that never ends is ended at the limit, with and without -j; the
-// run goes on.
+// A solution that never ends, sleeping, is ended at the backstop of -t 0.5
+// (twice that and a second of wall time), with and without -j; the run goes
+// on.
 TEST_F(EndToEnd, TimeLimitEndsASolutionThatNeverEnds) {
   for (const char* jobs : {"-j1", "-j3"}) {
     SCOPED_TRACE(jobs);
@@ -266,10 +267,9 @@ TEST_F(EndToEnd, TimeLimitEndsASolutionThatNeverEnds) {
     const Result r =
         Run({jobs, "-t", "0.5", "SUM.PAS", "3", "1", ".OUT", kQuiet});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(
-        r.err.find("answergen: Test02 got no answer: SUM ran past its limit "
-                   "of 0.5 s\n"),
-        std::string::npos)
+    EXPECT_NE(r.err.find("answergen: Test02 got no answer: SUM ran past its "
+                         "wall-clock limit of 2 s\n"),
+              std::string::npos)
         << r.err;
     EXPECT_EQ(Read("SUM/Test01/SUM.OUT"), "3\n");
     EXPECT_FALSE(Exists("SUM/Test02/SUM.OUT"));
@@ -281,18 +281,20 @@ TEST_F(EndToEnd, TimeLimitEndsASolutionThatNeverEnds) {
 }
 
 // Among thousands of tests that end at once, sixteen at a time, one that
-// runs past its limit is ended at it and gets no answer, though the others
-// keep ending all the time it runs; none of them is taken for late.
+// sleeps past its backstop is ended at it and gets no answer, though the
+// others keep ending all the time it runs; none of them is taken for late.
 TEST_F(EndToEnd, LimitHoldsAmongThousandsOfTests) {
   std::vector<std::string> inputs(6000, "1 2\n");
-  inputs[9] = "-7 2000\n";
+  inputs[9] = "-7 3000\n";
   MakeTask(inputs);
   const Result r =
       Run({"-j", "16", "-t", "0.5", "SUM.PAS", "6000", "1", ".OUT", kQuiet});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "answergen: Test10 got no answer: SUM ran past its limit of 0.5 s\n"
-            "answergen: 1 of 6000 tests got no answer: Test10\n");
+  EXPECT_EQ(
+      r.err,
+      "answergen: Test10 got no answer: SUM ran past its wall-clock limit "
+      "of 2 s\n"
+      "answergen: 1 of 6000 tests got no answer: Test10\n");
   EXPECT_FALSE(Exists("SUM/Test10/SUM.OUT"));
   for (int k : {1, 9, 11, 6000})
     EXPECT_EQ(Read("SUM/" + TestName(k) + "/SUM.OUT"), "3\n") << k;

@@ -418,6 +418,69 @@ TEST_F(SubprocessTest, TimeLimitEndsOneSolutionsTreeOnly) {
   }
 }
 
+// A solution's processor time is its whole tree's: what it waited for, what
+// it left to end of itself and what was ended after it, counted once it has
+// ended. One that passes its limit of processor time is ended soon after,
+// by a timer on its clock, the run free meanwhile.
+TEST_F(SubprocessTest, ProcessorTimeIsTheWholeTreesAndItsLimitEndsIt) {
+  const std::string busy =
+      "python3 -c 'import time\nwhile time.process_time() < 0.3: pass'";
+  const struct {
+    const char* what;
+    std::string script;
+    double limit, least, most;
+    int signal;
+  } cases[] = {
+      {"busy itself, past its limit", "while :; do :; done", 0.3, 0.3, 0.45,
+       SIGKILL},
+      {"a child it waited for", busy, 0, 0.3, 2, 0},
+      {"a child it left to end of itself", "(" + busy + " &); sleep 1", 0, 0.3,
+       2, 0},
+      {"a child still running at its end", busy + " & sleep 0.2", 0, 0.1, 2, 0},
+  };
+  for (const auto& c : cases)
+    for (const ConsoleUse console : {ConsoleUse::kShared, ConsoleUse::kApart}) {
+      SCOPED_TRACE(std::string(c.what) +
+                   (console == ConsoleUse::kShared ? ", shared" : ", apart"));
+      WriteScript("SUM.exe", c.script);
+      Solution solution;
+      solution.console = console;
+      solution.cpu_limit = c.limit;
+      solution.wall_limit = 20;
+      const Outcome outcome = RunSolution("SUM", solution);
+      EXPECT_EQ(outcome.signal, c.signal);
+      EXPECT_GT(outcome.cpu, c.least);
+      EXPECT_LT(outcome.cpu, c.most);
+      EXPECT_FALSE(outcome.timed_out);
+    }
+}
+
+// A copy of more than a mebibyte is done beside the programs: their ends
+// are taken while it runs, and a stop ends it, leaving no partial copy.
+TEST_F(SubprocessTest, ALongCopyRunsBesideTheProgramsAndEndsOnAStop) {
+  WriteScript("quick.exe", "exit 0");
+  Write("BIG.INP", "");
+  ASSERT_EQ(truncate("BIG.INP", off_t{4} << 30), 0);  // a hole: no disk
+  Command copy;
+  copy.text = "copy BIG.INP COPY.INP";
+  copy.streams.error = "copy.err";
+  const int copying = programs_->Add(copy);
+  Solution quick;
+  quick.name = "quick";
+  quick.console = ConsoleUse::kApart;
+  const int solved = programs_->Add(quick);
+  std::map<int, Outcome> ended = Await(1);
+  EXPECT_EQ(ended.count(solved), 1u);
+  EXPECT_EQ(ended.count(copying), 0u);
+  kill(getpid(), SIGTERM);
+  ended = Await(1);
+  ASSERT_EQ(ended.count(copying), 1u);
+  EXPECT_NE(ended[copying].status, 0);
+  EXPECT_FALSE(fs::exists("COPY.INP"));
+  EXPECT_NE(Read("copy.err").find("Cannot copy BIG.INP to COPY.INP"),
+            std::string::npos);
+}
+
 // A program that leaves its solution's group (setsid) is ended and reaped
 // when that solution ends, while another solution runs on.
 TEST_F(SubprocessTest, ChildThatLeavesItsGroupEndsWithItsSolution) {
