@@ -197,6 +197,7 @@ std::optional<int> PosixProcesses::Start(int id, const Solution& solution) {
   limits.relayed = solution.relayed;
   limits.memory = solution.memory_limit;
   limits.cpu = solution.cpu_limit;
+  limits.timed = true;
   if (!solution.script.empty()) return StartScript(id, solution, limits);
   const std::string exe = PosixSeparators(solution.name + ".exe");
   int error = 0;
@@ -318,6 +319,7 @@ bool PosixProcesses::Launch(int id, const std::string& file,
   }
   if (relayed) relays_[id] = relay;
   if (program.cpu_limit > 0) SetCpuTimer(program);
+  if (limits.timed) program.end = end_times_.Watch(program.pid);
   ids_[program.pid] = id;
   programs_[id] = program;
   return true;
@@ -574,7 +576,9 @@ Exit PosixProcesses::Take(int id, int status, const struct rusage& usage) {
   programs_.erase(id);
   if (program.timer) timer_delete(*program.timer);
   groups_[id] = program.apart ? program.pid : getpgrp();
-  Exit exit = {id, Now(), Outcome()};
+  const std::optional<double> ended =
+      program.end ? end_times_.Take(*program.end) : std::nullopt;
+  Exit exit = {id, ended.value_or(Now()), Outcome()};
   Outcome& outcome = exit.outcome;
   outcome.cpu = ProcessorSeconds(usage);
   outcome.memory = static_cast<double>(usage.ru_maxrss) / 1024;  // KiB
@@ -652,6 +656,6 @@ void PosixProcesses::Pause() {
   const double stopped = Monotonic();
   for (const auto& [id, program] : programs_) kill(Target(program), SIGSTOP);
   signals_.StopThisProcess();
-  paused_ += Monotonic() - stopped;
+  paused_ = paused_ + (Monotonic() - stopped);
   for (const auto& [id, program] : programs_) kill(Target(program), SIGCONT);
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "calls-posix.h"
+#include "end_times-posix.h"
 #include "interpreter-posix.h"
 #include "signals-posix.h"
 #include "subprocess.h"
@@ -63,6 +64,7 @@ class PosixProcesses : public Processes {
     double cpu_limit = 0;
     clockid_t clock = 0;
     std::optional<timer_t> timer;
+    std::optional<int> end;  // the number its end is watched by, if it is
   };
 
   // The read ends of the pipes a relayed program writes to: its standard
@@ -88,6 +90,7 @@ class PosixProcesses : public Processes {
     bool relayed = false;     // its streams go to pipes the run reads
     std::int64_t memory = 0;  // MiB of address space; 0 for no limit
     double cpu = 0;           // seconds of processor time; 0 for no limit
+    bool timed = false;       // whether its wall time is wanted
   };
 
   // Starts program `id` in the folder ("" for the working folder), its
@@ -149,11 +152,13 @@ class PosixProcesses : public Processes {
   std::map<pid_t, double> spent_by_group_;
   std::map<int, Relay> relays_;                      // by the programs' ids
   std::map<int, std::unique_ptr<Working>> working_;  // by their ids
-  std::set<int> held_;            // relayed programs whose pipes wait
-  std::vector<Chunk> chunks_;     // read and not yet taken
-  Kept kept_;                     // the children it had before the run
-  double paused_ = 0;             // seconds the run was stopped
-  std::optional<bool> cpu_told_;  // whether the system tells processor time
+  std::set<int> held_;             // relayed programs whose pipes wait
+  std::vector<Chunk> chunks_;      // read and not yet taken
+  Kept kept_;                      // the children it had before the run
+  std::atomic<double> paused_{0};  // seconds the run was stopped
+  std::optional<bool> cpu_told_;   // whether the system tells processor time
+  // When solutions ended, on the run's clock, seen as they end.
+  EndTimes end_times_{[this] { return Now(); }};
   struct termios terminal_;  // the terminal's mode before a program shared it
 };
 

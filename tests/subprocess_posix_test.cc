@@ -455,6 +455,21 @@ TEST_F(SubprocessTest, ProcessorTimeIsTheWholeTreesAndItsLimitEndsIt) {
     }
 }
 
+// A solution's wall time runs to its end, not to when the run looked: a
+// run busy elsewhere for half a second takes an end of a few milliseconds
+// as such.
+TEST_F(SubprocessTest, WallTimeIsTheSolutionsOwnHoweverLateTheRunLooks) {
+  WriteScript("quick.exe", "exit 0");
+  Solution quick;
+  quick.name = "quick";
+  quick.console = ConsoleUse::kApart;
+  const int id = programs_->Add(quick);
+  usleep(500000);
+  const std::map<int, Outcome> ended = Await(1);
+  ASSERT_EQ(ended.count(id), 1u);
+  EXPECT_LT(ended.at(id).wall, 0.25);
+}
+
 // A copy of more than a mebibyte is done beside the programs: their ends
 // are taken while it runs, and a stop ends it, leaving no partial copy.
 TEST_F(SubprocessTest, ALongCopyRunsBesideTheProgramsAndEndsOnAStop) {
