@@ -1,14 +1,13 @@
 #include "end_times-posix.h"
 
 #include <errno.h>
-#include <poll.h>
 #include <stdint.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <system_error>
-#include <vector>
 
 namespace {
 
@@ -16,6 +15,9 @@ namespace {
 int PidDescriptor(pid_t pid) {
   return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 }
+
+// What the epoll set carries for the wake descriptor, in place of a key.
+constexpr uint64_t kWakeKey = ~uint64_t{0};
 
 }  // namespace
 
@@ -25,39 +27,56 @@ EndTimes::~EndTimes() {
       std::lock_guard<std::mutex> lock(mutex_);
       quit_ = true;
     }
-    Wake();
+    const uint64_t one = 1;
+    while (write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
     thread_.join();
   }
   for (const auto& [key, fd] : watched_) close(fd);
   if (wake_ >= 0) close(wake_);
+  if (epoll_ >= 0) close(epoll_);
 }
 
 // The thread is started with the first process: it takes the signals of
-// none, as it starts with them all blocked, as the run keeps them.
+// none, as it starts with them all blocked, as the run keeps them. A
+// descriptor goes into the epoll set from here, while the thread sleeps on
+// it: the set takes it without waking the thread.
 std::optional<int> EndTimes::Watch(pid_t pid) {
+  if (!thread_.joinable() && !StartThread()) return std::nullopt;
   const int fd = PidDescriptor(pid);
   if (fd < 0) return std::nullopt;
-  if (!thread_.joinable()) {
-    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    try {
-      if (wake_ >= 0) thread_ = std::thread([this] { Loop(); });
-    } catch (const std::system_error&) {
-    }
-    if (!thread_.joinable()) {
-      close(fd);
-      return std::nullopt;
-    }
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int key = next_key_++;
+  struct epoll_event event = {};
+  event.events = EPOLLIN | EPOLLONESHOT;
+  event.data.u64 = static_cast<uint64_t>(key);
+  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
+    close(fd);
+    return std::nullopt;
   }
-  int key;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    key = next_key_++;
-    watched_[key] = fd;
-  }
-  Wake();
+  watched_[key] = fd;
   return key;
 }
 
+bool EndTimes::StartThread() {
+  if (epoll_ < 0) epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  if (wake_ < 0) wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (epoll_ < 0 || wake_ < 0) return false;
+  struct epoll_event event = {};
+  event.events = EPOLLIN;
+  event.data.u64 = kWakeKey;
+  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event) != 0) return false;
+  try {
+    thread_ = std::thread([this] { Loop(); });
+  } catch (const std::system_error&) {
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, wake_, nullptr);
+    return false;
+  }
+  return true;
+}
+
+// A descriptor closed here leaves the epoll set; an end the thread takes
+// after that finds its key gone.
 std::optional<double> EndTimes::Take(int key) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = ended_.find(key);
@@ -66,52 +85,30 @@ std::optional<double> EndTimes::Take(int key) {
     ended_.erase(found);
     return ended;
   }
-  // Its descriptor may be in the thread's sleep: the thread closes it.
-  if (watched_.count(key)) {
-    forgotten_.insert(key);
-    Wake();
+  const auto watched = watched_.find(key);
+  if (watched != watched_.end()) {
+    close(watched->second);
+    watched_.erase(watched);
   }
   return std::nullopt;
 }
 
-void EndTimes::Wake() {
-  const uint64_t one = 1;
-  while (write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
-  }
-}
-
 void EndTimes::Loop() {
-  std::vector<struct pollfd> fds;
-  std::vector<int> keys;
+  struct epoll_event events[16];
   for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (quit_) return;
-      for (int key : forgotten_) {
-        close(watched_.at(key));
-        watched_.erase(key);
-      }
-      forgotten_.clear();
-      fds.assign(1, {wake_, POLLIN, 0});
-      keys.assign(1, -1);
-      for (const auto& [key, fd] : watched_) {
-        fds.push_back({fd, POLLIN, 0});
-        keys.push_back(key);
-      }
-    }
-    if (poll(fds.data(), fds.size(), -1) <= 0) continue;
+    const int ready = epoll_wait(epoll_, events, 16, -1);
+    if (ready < 0) continue;
     const double now = clock_();
-    if (fds[0].revents != 0) {
-      uint64_t count;
-      const ssize_t read_ = read(wake_, &count, sizeof count);
-      (void)read_;
-    }
     std::lock_guard<std::mutex> lock(mutex_);
-    for (std::size_t i = 1; i < fds.size(); ++i) {
-      if (fds[i].revents == 0) continue;
-      close(watched_.at(keys[i]));
-      watched_.erase(keys[i]);
-      if (!forgotten_.erase(keys[i])) ended_[keys[i]] = now;
+    if (quit_) return;
+    for (int i = 0; i < ready; ++i) {
+      if (events[i].data.u64 == kWakeKey) continue;
+      const int key = static_cast<int>(events[i].data.u64);
+      const auto watched = watched_.find(key);
+      if (watched == watched_.end()) continue;  // taken already
+      close(watched->second);
+      watched_.erase(watched);
+      ended_[key] = now;
     }
   }
 }

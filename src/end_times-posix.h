@@ -12,7 +12,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <thread>
 
 class EndTimes {
@@ -31,19 +30,20 @@ class EndTimes {
   std::optional<double> Take(int key);
 
  private:
-  // The thread: sleeps on the descriptors until one of them ends or it is
-  // woken, for as long as it is wanted.
+  // Makes the epoll set and starts the thread. Returns whether it runs.
+  bool StartThread();
+  // The thread: sleeps on the epoll set until a process ends or it is
+  // woken to quit.
   void Loop();
-  void Wake();
 
   std::function<double()> clock_;
   std::mutex mutex_;
   int next_key_ = 0;
   std::map<int, int> watched_;  // the descriptors of those not ended, by key
   std::map<int, double> ended_;
-  std::set<int> forgotten_;  // taken before their ends were seen
   bool quit_ = false;
-  int wake_ = -1;  // an eventfd that wakes the thread
+  int epoll_ = -1;
+  int wake_ = -1;  // an eventfd that wakes the thread to quit
   std::thread thread_;
 };
 

@@ -197,7 +197,7 @@ std::optional<int> PosixProcesses::Start(int id, const Solution& solution) {
   limits.relayed = solution.relayed;
   limits.memory = solution.memory_limit;
   limits.cpu = solution.cpu_limit;
-  limits.timed = true;
+  limits.timed = solution.wall_limit > 0;
   if (!solution.script.empty()) return StartScript(id, solution, limits);
   const std::string exe = PosixSeparators(solution.name + ".exe");
   int error = 0;

@@ -90,7 +90,7 @@ class PosixProcesses : public Processes {
     bool relayed = false;     // its streams go to pipes the run reads
     std::int64_t memory = 0;  // MiB of address space; 0 for no limit
     double cpu = 0;           // seconds of processor time; 0 for no limit
-    bool timed = false;       // whether its wall time is wanted
+    bool timed = false;       // whether its wall time is judged
   };
 
   // Starts program `id` in the folder ("" for the working folder), its

@@ -455,14 +455,15 @@ TEST_F(SubprocessTest, ProcessorTimeIsTheWholeTreesAndItsLimitEndsIt) {
     }
 }
 
-// A solution's wall time runs to its end, not to when the run looked: a
-// run busy elsewhere for half a second takes an end of a few milliseconds
-// as such.
+// A solution's wall time, where a limit judges it, runs to its end, not to
+// when the run looked: a run busy elsewhere for half a second takes an end
+// of a few milliseconds as such.
 TEST_F(SubprocessTest, WallTimeIsTheSolutionsOwnHoweverLateTheRunLooks) {
   WriteScript("quick.exe", "exit 0");
   Solution quick;
   quick.name = "quick";
   quick.console = ConsoleUse::kApart;
+  quick.wall_limit = 10;
   const int id = programs_->Add(quick);
   usleep(500000);
   const std::map<int, Outcome> ended = Await(1);
