@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <system_error>
+
 extern char** environ;
 
 namespace {
@@ -150,4 +152,79 @@ bool Spawn(const PosixCalls& calls, const std::string& file,
   *error = posix_spawn(pid, file.c_str(), attributes.actions(),
                        attributes.attributes(), argv.data(), environ);
   return *error == 0;
+}
+
+Spawner::Spawner(const PosixCalls& calls,
+                 std::function<std::optional<int>(pid_t)> watch,
+                 std::function<void()> started)
+    : calls_(calls), watch_(std::move(watch)), started_(std::move(started)) {}
+
+Spawner::~Spawner() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+  }
+  asked_.notify_one();
+  thread_.join();
+}
+
+// The thread starts with the first start, with the run's signals blocked as
+// the run keeps them, so that it takes none of them.
+std::optional<Spawner::Started> Spawner::Ask(Start start) {
+  if (!thread_.joinable()) {
+    try {
+      thread_ = std::thread([this] { Loop(); });
+    } catch (const std::system_error&) {
+      return Make(start);
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(std::move(start));
+  }
+  asked_.notify_one();
+  return std::nullopt;
+}
+
+std::vector<Spawner::Started> Spawner::Take() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<Started> done;
+  done.swap(done_);
+  return done;
+}
+
+void Spawner::Finish() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  made_.wait(lock, [this] { return queue_.empty() && !making_; });
+}
+
+Spawner::Started Spawner::Make(Start& start) {
+  Started started = {start.id, 0, 0, std::nullopt};
+  if (!Spawn(calls_, start.file, std::move(start.words), start.how,
+             &started.pid, &started.error))
+    started.pid = 0;
+  if (started.pid != 0 && start.watched) started.end = watch_(started.pid);
+  for (int fd : start.owned) close(fd);
+  return started;
+}
+
+void Spawner::Loop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    asked_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    Start start = std::move(queue_.front());
+    queue_.pop_front();
+    making_ = true;
+    lock.unlock();
+    const Started started = Make(start);
+    lock.lock();
+    done_.push_back(started);
+    making_ = false;
+    made_.notify_all();
+    lock.unlock();
+    started_();
+    lock.lock();
+  }
 }

@@ -58,6 +58,9 @@ PosixProcesses::PosixProcesses(const SolutionFolders& folders,
       calls_(calls),
       signals_(calls_),
       null_(open("/dev/null", O_RDONLY | O_CLOEXEC)),
+      spawner_(std::make_unique<Spawner>(
+          calls_, [this](pid_t pid) { return end_times_.Watch(pid); },
+          [this] { WakeForAStart(); })),
       terminal_input_(isatty(STDIN_FILENO)) {
   const std::optional<std::vector<pid_t>> children = calls_.children();
   const std::string unlisted = strerror(errno);
@@ -86,6 +89,7 @@ PosixProcesses::PosixProcesses(const SolutionFolders& folders,
 }
 
 PosixProcesses::~PosixProcesses() {
+  spawner_.reset();
   for (auto& [id, work] : working_) work->stopped = true;
   for (auto& [id, work] : working_) work->thread.join();
   for (auto& [id, program] : programs_)
@@ -143,13 +147,10 @@ std::optional<int> PosixProcesses::Start(int id, const Command& command) {
     return status;
   }
   const std::string name = what.words[0];
-  int error = 0;
-  if (Launch(id, what.file, std::move(what.words), "", command.streams,
-             command.console, Limits(), &error))
-    return std::nullopt;
-  ReportTo(command.streams.error,
-           "'" + name + "' cannot be started: " + strerror(error));
-  return kStatusCannotRun;
+  Failures failures;
+  failures.cannot = "'" + name + "' cannot be started: ";
+  return Launch(id, what.file, std::move(what.words), "", command.streams,
+                command.console, Limits(), failures);
 }
 
 // The work's status is there before it wakes the wait.
@@ -199,30 +200,21 @@ std::optional<int> PosixProcesses::Start(int id, const Solution& solution) {
   limits.cpu = solution.cpu_limit;
   limits.timed = solution.wall_limit > 0;
   if (!solution.script.empty()) return StartScript(id, solution, limits);
-  const std::string exe = PosixSeparators(solution.name + ".exe");
-  int error = 0;
-  const auto launch = [&](const std::string& file) {
-    const std::string path = FromElsewhere(solution.folder, file);
-    return Launch(id, RunnablePath(path), {solution.name}, solution.folder,
-                  solution.streams, solution.console, limits, &error);
-  };
-  if (launch(exe)) return std::nullopt;
-  if (error == ENOENT || error == ENOTDIR) {
+  Failures failures;
+  failures.missing = "'" + solution.name + ".exe' is not in the working folder";
+  failures.cannot = "'" + solution.name + "' cannot be started: ";
+  std::string exe = PosixSeparators(solution.name + ".exe");
+  if (!IsRegularFile(exe)) {
     const std::optional<std::string> found = FindFile(solution.name + ".exe");
-    if (found && *found != exe) {
-      if (launch(*found)) return std::nullopt;
-    } else {
-      error = ENOENT;
+    if (!found) {
+      ReportTo(solution.streams.error, failures.missing);
+      return kStatusNotFound;
     }
+    exe = *found;
   }
-  if (error == ENOENT) {
-    ReportTo(solution.streams.error,
-             "'" + solution.name + ".exe' is not in the working folder");
-    return kStatusNotFound;
-  }
-  ReportTo(solution.streams.error,
-           "'" + solution.name + "' cannot be started: " + strerror(error));
-  return kStatusCannotRun;
+  return Launch(id, RunnablePath(FromElsewhere(solution.folder, exe)),
+                {solution.name}, solution.folder, solution.streams,
+                solution.console, limits, failures);
 }
 
 // python3 OPTIONS [-c CHECK] SCRIPT, the script reached from the solution's
@@ -247,20 +239,17 @@ std::optional<int> PosixProcesses::StartScript(int id, const Solution& solution,
   const std::string script =
       FindFile(solution.script).value_or(PosixSeparators(solution.script));
   words.push_back(FromElsewhere(solution.folder, script));
-  int error = 0;
-  if (Launch(id, *python, std::move(words), solution.folder, solution.streams,
-             solution.console, limits, &error))
-    return std::nullopt;
-  ReportTo(solution.streams.error,
-           *python + " cannot be started: " + strerror(error));
-  return kStatusCannotRun;
+  Failures failures;
+  failures.cannot = *python + " cannot be started: ";
+  return Launch(id, *python, std::move(words), solution.folder,
+                solution.streams, solution.console, limits, failures);
 }
 
-bool PosixProcesses::Launch(int id, const std::string& file,
-                            std::vector<std::string> words,
-                            const std::string& folder, const Streams& streams,
-                            ConsoleUse console, const Limits& limits,
-                            int* error) {
+// Where a start fails before it is asked for, it is done already.
+std::optional<int> PosixProcesses::Launch(
+    int id, const std::string& file, std::vector<std::string> words,
+    const std::string& folder, const Streams& streams, ConsoleUse console,
+    const Limits& limits, const Failures& failures) {
   const bool relayed = limits.relayed;
   Child how;
   how.folder = PosixSeparators(folder);
@@ -268,18 +257,19 @@ bool PosixProcesses::Launch(int id, const std::string& file,
   how.own_group = console == ConsoleUse::kApart;
   how.mask = &signals_.start_mask();
   if (how.own_group) how.input = null_;
+  const auto failed = [&](int error) {
+    ReportTo(streams.error, failures.cannot + strerror(error));
+    return kStatusCannotRun;
+  };
   Relay relay;
   if (relayed) {
     int output[2], errors[2];
-    if (pipe2(output, O_CLOEXEC) != 0) {
-      *error = errno;
-      return false;
-    }
+    if (pipe2(output, O_CLOEXEC) != 0) return failed(errno);
     if (pipe2(errors, O_CLOEXEC) != 0) {
-      *error = errno;
+      const int error = errno;
       close(output[0]);
       close(output[1]);
-      return false;
+      return failed(error);
     }
     relay.fds[0] = output[0];
     relay.fds[1] = errors[0];
@@ -293,10 +283,10 @@ bool PosixProcesses::Launch(int id, const std::string& file,
     // Without its files, what it writes would go to the tool's own streams.
     if ((!streams.output.empty() && how.output < 0) ||
         (!streams.error.empty() && how.error < 0)) {
-      *error = errno;
+      const int error = errno;
       for (int fd : {how.output, how.error})
         if (fd >= 0) close(fd);
-      return false;
+      return failed(error);
     }
   }
   // A program that shares the terminal and is ended (a crt solution at its
@@ -309,20 +299,58 @@ bool PosixProcesses::Launch(int id, const std::string& file,
   program.restores_terminal = restores_terminal;
   program.error = streams.error;
   program.cpu_limit = limits.cpu;
-  const bool started =
-      Spawn(calls_, file, std::move(words), how, &program.pid, error);
-  for (int fd : {how.output, how.error})
-    if (fd >= 0) close(fd);
-  if (!started) {
-    relay.Close();
-    return false;
-  }
+  program.failures = failures;
   if (relayed) relays_[id] = relay;
-  if (program.cpu_limit > 0) SetCpuTimer(program);
-  if (limits.timed) program.end = end_times_.Watch(program.pid);
-  ids_[program.pid] = id;
   programs_[id] = program;
-  return true;
+  std::vector<int> owned;
+  for (int fd : {how.output, how.error})
+    if (fd >= 0) owned.push_back(fd);
+  const std::optional<Spawner::Started> now = spawner_->Ask(
+      {id, file, std::move(words), how, std::move(owned), limits.timed});
+  if (!now) return std::nullopt;
+  std::vector<Exit> exits;
+  Register(*now, &exits);
+  if (exits.empty()) return std::nullopt;
+  return exits.front().outcome.status;
+}
+
+void PosixProcesses::TakeStarted(std::vector<Exit>* exits) {
+  for (const Spawner::Started& started : spawner_->Take())
+    Register(started, exits);
+}
+
+// A start that failed ends its program as a command's does; one that was
+// ended or stopped while it started is ended or stopped now.
+void PosixProcesses::Register(const Spawner::Started& started,
+                              std::vector<Exit>* exits) {
+  const auto found = programs_.find(started.id);
+  if (found == programs_.end()) return;
+  Program& program = found->second;
+  if (started.pid == 0) {
+    const int error = started.error;
+    const bool missing = !program.failures.missing.empty() &&
+                         (error == ENOENT || error == ENOTDIR);
+    ReportTo(program.error, missing
+                                ? program.failures.missing
+                                : program.failures.cannot + strerror(error));
+    Outcome outcome;
+    outcome.status = missing ? kStatusNotFound : kStatusCannotRun;
+    const auto relay = relays_.find(started.id);
+    if (relay != relays_.end()) {
+      relay->second.Close();
+      relays_.erase(relay);
+    }
+    held_.erase(started.id);
+    programs_.erase(found);
+    exits->push_back({started.id, Now(), outcome});
+    return;
+  }
+  program.pid = started.pid;
+  ids_[program.pid] = started.id;
+  if (program.cpu_limit > 0) SetCpuTimer(program);
+  program.end = started.end;
+  if (program.pass_on_when_started) PassOn(started.id);
+  if (program.ended_here) kill(Target(program), SIGKILL);
 }
 
 // The timer fires once the main process's clock has passed the limit (the
@@ -412,6 +440,11 @@ std::vector<Chunk> PosixProcesses::TakeOutput() {
 // The eventfd keeps a count until it is read: a Wake that comes before the
 // wait ends the next one.
 void PosixProcesses::Wake() {
+  woken_ = true;
+  WakeForAStart();
+}
+
+void PosixProcesses::WakeForAStart() {
   const int saved = errno;
   const uint64_t one = 1;
   while (write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
@@ -452,7 +485,8 @@ std::vector<Exit> PosixProcesses::Wait(double until) {
     if (ppoll(fds.data(), fds.size(), seconds == kNever ? nullptr : &timeout,
               &signals_.wait_mask()) > 0) {
       uint64_t count;
-      woken = fds[0].revents != 0 && read(wake_, &count, sizeof count) > 0;
+      if (fds[0].revents != 0 && read(wake_, &count, sizeof count) > 0)
+        woken = woken_.exchange(false);
       for (std::size_t i = 1; i < fds.size(); ++i)
         if (fds[i].revents != 0)
           ReadPipe(pipes[i - 1].first, relays_.at(pipes[i - 1].first),
@@ -462,8 +496,9 @@ std::vector<Exit> PosixProcesses::Wait(double until) {
     if (signals_.Take(RunSignals::kContinued) || child)
       for (const Exit& exit : Reap()) exits.push_back(exit);
     TakeDoneWork(&exits);
+    TakeStarted(&exits);
     if (signals_.Take(RunSignals::kCpuTimer)) EndThosePastTheirCpu();
-    if (signals_.Take(RunSignals::kPause)) Pause();
+    if (signals_.Take(RunSignals::kPause)) Pause(&exits);
     if (woken || !exits.empty() || !chunks_.empty() ||
         signals_.Stops() != stops || Now() >= until)
       return exits;
@@ -479,6 +514,11 @@ std::vector<Exit> PosixProcesses::Reap() {
     siginfo_t info;
     info.si_pid = 0;
     pid_t pid = waitid(P_ALL, 0, &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT);
+    // One not known may be a program whose start is not taken yet.
+    if (pid == 0 && info.si_pid > 0 && !ids_.count(info.si_pid)) {
+      spawner_->Finish();
+      TakeStarted(&exits);
+    }
     const pid_t group = pid == 0 && info.si_pid > 0 ? getpgid(info.si_pid) : -1;
     int status;
     struct rusage usage;
@@ -491,16 +531,20 @@ std::vector<Exit> PosixProcesses::Reap() {
     if (pid < 0 && error == ECHILD) {
       // No child is left, nor anything the ended ones started. Programs
       // that were running were taken by someone else: nothing tells how
-      // they went.
-      for (const auto& [id, program] : programs_) {
-        ReportTo(program.error,
-                 "'" + program.name +
+      // they went. Those still starting are not among them.
+      for (auto program = programs_.begin(); program != programs_.end();) {
+        if (program->second.pid == 0) {
+          ++program;
+          continue;
+        }
+        ReportTo(program->second.error,
+                 "'" + program->second.name +
                      "' could not be waited for: " + strerror(ECHILD));
         Outcome unknown;
         unknown.status = 1;
-        exits.push_back({id, Now(), unknown});
+        exits.push_back({program->first, Now(), unknown});
+        program = programs_.erase(program);
       }
-      programs_.clear();
       ids_.clear();
       break;
     }
@@ -525,6 +569,10 @@ std::vector<Exit> PosixProcesses::Reap() {
   // program that shares the console runs in it.
   Kept kept = kept_;
   for (const auto& [id, program] : programs_) {
+    if (program.pid == 0) {
+      kept.starting = true;
+      continue;
+    }
     kept.programs.insert(program.pid);
     kept.groups.insert(program.apart ? program.pid : getpgrp());
   }
@@ -616,6 +664,10 @@ bool PosixProcesses::EndIfRunning(int id) {
   const auto found = programs_.find(id);
   if (found == programs_.end()) return false;
   Program& program = found->second;
+  if (program.pid == 0) {  // ended once it has started
+    program.ended_here = true;
+    return true;
+  }
   siginfo_t info;
   info.si_pid = 0;
   if (waitid(P_PID, static_cast<id_t>(program.pid), &info,
@@ -633,7 +685,11 @@ void PosixProcesses::PassOn(int id) {
     work->second->stopped = true;
   const auto found = programs_.find(id);
   if (found == programs_.end()) return;
-  const Program& program = found->second;
+  Program& program = found->second;
+  if (program.pid == 0) {  // passed on once it has started
+    program.pass_on_when_started = true;
+    return;
+  }
   kill(Target(program), signals_.StopSignal());
   kill(Target(program), SIGCONT);
 }
@@ -652,8 +708,12 @@ bool PosixProcesses::OwnsTerminal() const {
   return terminal_input_ && tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
 
-void PosixProcesses::Pause() {
+// Every start asked for is made first, so that none runs on through the
+// pause.
+void PosixProcesses::Pause(std::vector<Exit>* exits) {
   const double stopped = Monotonic();
+  spawner_->Finish();
+  TakeStarted(exits);
   for (const auto& [id, program] : programs_) kill(Target(program), SIGSTOP);
   signals_.StopThisProcess();
   paused_ = paused_ + (Monotonic() - stopped);

@@ -19,6 +19,7 @@
 #include "end_times-posix.h"
 #include "interpreter-posix.h"
 #include "signals-posix.h"
+#include "spawn-posix.h"
 #include "subprocess.h"
 #include "tree-posix.h"
 
@@ -50,7 +51,16 @@ class PosixProcesses : public Processes {
   std::string Hint(const std::string& program) const override;
 
  private:
-  // A program that has been started and not yet taken.
+  // What a failed start says on the program's error stream: `missing`
+  // where its file is not there (with kStatusNotFound; "" to say `cannot`
+  // then too), else `cannot` and the system's reason (kStatusCannotRun).
+  struct Failures {
+    std::string missing;
+    std::string cannot;
+  };
+
+  // A program that has been asked to start and not yet taken; its pid is 0
+  // until its start is taken.
   struct Program {
     pid_t pid = 0;
     bool apart = false;       // apart from the console: the leader of a process
@@ -65,6 +75,9 @@ class PosixProcesses : public Processes {
     clockid_t clock = 0;
     std::optional<timer_t> timer;
     std::optional<int> end;  // the number its end is watched by, if it is
+    // The stop is to be passed on to it once it has started.
+    bool pass_on_when_started = false;
+    Failures failures;
   };
 
   // The read ends of the pipes a relayed program writes to: its standard
@@ -94,11 +107,21 @@ class PosixProcesses : public Processes {
   };
 
   // Starts program `id` in the folder ("" for the working folder), its
-  // streams to the files of `streams` or, relayed, to pipes. Returns whether
-  // it started; where it did not, the errno in *error.
-  bool Launch(int id, const std::string& file, std::vector<std::string> words,
-              const std::string& folder, const Streams& streams,
-              ConsoleUse console, const Limits& limits, int* error);
+  // streams to the files of `streams` or, relayed, to pipes, on the
+  // spawner's thread. Returns nothing while it starts; the status of one
+  // that could not be asked for, said as `failures` says.
+  std::optional<int> Launch(int id, const std::string& file,
+                            std::vector<std::string> words,
+                            const std::string& folder, const Streams& streams,
+                            ConsoleUse console, const Limits& limits,
+                            const Failures& failures);
+  // Wakes the wait to take a start the spawner made: it does not return
+  // for that.
+  void WakeForAStart();
+  // Takes the starts the spawner has made: each program's process, or the
+  // end of one that did not start.
+  void TakeStarted(std::vector<Exit>* exits);
+  void Register(const Spawner::Started& started, std::vector<Exit>* exits);
   // Starts a solution's script with its interpreter. Returns as Start.
   std::optional<int> StartScript(int id, const Solution& solution,
                                  const Limits& limits);
@@ -129,7 +152,7 @@ class PosixProcesses : public Processes {
   void SayStopped(const Program& program, int status);
   // Stops every program with the tool, and goes on with them once the
   // tool is continued; the pause is not counted on the run's clock.
-  void Pause();
+  void Pause(std::vector<Exit>* exits);
   // Returns what a signal to the program goes to: its process group where it
   // has one of its own, else the program alone.
   static pid_t Target(const Program& program);
@@ -142,8 +165,10 @@ class PosixProcesses : public Processes {
   RunSignals signals_;
   std::string unfit_;
   int null_;  // the null device, the input of programs apart from the console
-  int wake_ = -1;        // the eventfd that Wake writes to and Wait reads
-  bool terminal_input_;  // whether standard input is a terminal
+  std::unique_ptr<Spawner> spawner_;  // starts the programs
+  int wake_ = -1;  // the eventfd that Wake writes to and Wait reads
+  std::atomic<bool> woken_{false};  // whether Wake was called
+  bool terminal_input_;             // whether standard input is a terminal
   std::map<int, Program> programs_;
   std::map<pid_t, int> ids_;
   std::map<int, pid_t> groups_;  // the groups of those taken in this reap

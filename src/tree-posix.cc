@@ -74,7 +74,8 @@ std::map<pid_t, double> EndLeftovers(const std::vector<pid_t>& ended_groups,
   // Where nothing runs or was there before, a child at all is a stray; none
   // is the usual case.
   int status;
-  const bool alone = kept.programs.empty() && kept.others.empty();
+  const bool alone =
+      kept.programs.empty() && kept.others.empty() && !kept.starting;
   if (alone && ended_groups.empty() && waitpid(-1, &status, WNOHANG) < 0 &&
       errno == ECHILD)
     return spent;

@@ -19,6 +19,7 @@ struct Kept {
   std::set<pid_t> programs;
   std::set<pid_t> groups;
   std::set<pid_t> others;
+  bool starting = false;  // whether a program is starting, its pid not known
 };
 
 /// Returns the children of this process, or nothing when the system does

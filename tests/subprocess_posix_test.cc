@@ -145,9 +145,15 @@ TEST_F(SubprocessTest, StopIsTakenWhileEndsKeepComing) {
   quick.name = "quick";
   quick.console = ConsoleUse::kApart;
   const int id = programs->Add(quick);
-  // It has ended, and waits to be taken, when the stop comes.
+  // It has ended, and waits to be taken, when the stop comes (it is
+  // started on a thread of the set's: it may not be there at once).
   siginfo_t info;
-  ASSERT_EQ(waitid(P_ALL, 0, &info, WEXITED | WNOWAIT), 0);
+  int waited;
+  for (int i = 0; (waited = waitid(P_ALL, 0, &info, WEXITED | WNOWAIT)) != 0 &&
+                  errno == ECHILD && i < 1000;
+       ++i)
+    usleep(1000);
+  ASSERT_EQ(waited, 0);
   kill(getpid(), SIGTERM);
   programs->DoWork();
   EXPECT_EQ(programs->StopRequested(), StopRequest::kTerminate);
@@ -617,8 +623,8 @@ TEST_F(SubprocessTest, EveryCallThePromiseRestsOnIsChecked) {
     solution.streams = {"apart.out", "apart.err"};
     solution.console = ConsoleUse::kApart;
     const int id = programs->Add(solution);
-    const std::optional<Finished> finished = programs->NextFinished();
-    ASSERT_TRUE(finished);
+    std::optional<Finished> finished;
+    while (!(finished = programs->NextFinished())) programs->DoWork();
     EXPECT_EQ(finished->id, id);
     EXPECT_EQ(finished->outcome.status, kStatusCannotRun);
     EXPECT_NE(Read("apart.err").find("'SUM' cannot be started"),
