@@ -30,6 +30,19 @@ constexpr double kAskEvery = 0.05;
 // How many times a start that failed for no lasting reason is tried.
 constexpr int kStartTries = 3;
 
+// How long the probe of processor time waits for its busy program's job to
+// show some: a few of the 15.6 ms steps that Windows counts it in, for a
+// program that waits a little for a processor.
+constexpr double kProbeFor = 0.2;
+
+// What the probe's cmd carries out: a loop that never ends of itself.
+constexpr char kBusyLoop[] = "for /L %i in (0,0,1) do @rem";
+
+// The seconds of 100 ns units.
+double Seconds(const LARGE_INTEGER& units) {
+  return static_cast<double>(units.QuadPart) * 1e-7;
+}
+
 // Posts the end of a program's main process to the port it names.
 void CALLBACK OnMainEnded(void* where, BOOLEAN) {
   const auto* end = static_cast<const Win32Processes::MainEnd*>(where);
@@ -165,6 +178,57 @@ Win32Processes::~Win32Processes() {
   programs_.clear();
   signals_.reset();
   if (port_) CloseHandle(port_);
+}
+
+bool Win32Processes::TellsProcessorTime() {
+  if (!processor_time_told_) processor_time_told_ = ProbeProcessorTime();
+  return *processor_time_told_;
+}
+
+// What a solution's verdict rests on is its job's figure, so that is the
+// figure the probe reads: that of a busy program in a job of its own. The
+// tool's own figure would not do: wine tells it (GetProcessTimes of the
+// tool), while its job accounting reads 0 for every job, and its
+// GetProcessTimes of another process gives the caller's own. The program is
+// cmd in a loop, without the user's AutoRun and apart from the console,
+// ended with its job. Windows counts processor time in steps of the clock,
+// charging each to the program it finds running, so a program that spins
+// shows a step within a step or two of its start; the tool sleeps
+// meanwhile, so that on one processor the program gets it. Where no job can
+// be had, no solution's figure can be read either.
+bool Win32Processes::ProbeProcessorTime() {
+  HANDLE job = calls_.create_job(nullptr, nullptr);
+  if (!job) return false;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  const std::wstring cmd = Interpret(kBusyLoop).file;
+  std::wstring line = L"cmd /D /S /C \"" + Widen(kBusyLoop) + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started = {};
+  bool told = false;
+  if (calls_.set_job_information(job, JobObjectExtendedLimitInformation,
+                                 &limits, sizeof limits) &&
+      calls_.create_process(
+          cmd.c_str(), &line[0], nullptr, nullptr, FALSE,
+          CREATE_SUSPENDED | DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP,
+          nullptr, nullptr, &startup, &started)) {
+    if (calls_.assign_to_job(job, started.hProcess)) {
+      ResumeThread(started.hThread);
+      const double give_up = Now() + kProbeFor;
+      while (!told && Now() < give_up) {
+        Sleep(1);
+        told = ProcessorSeconds(job) > 0;
+      }
+      TerminateJobObject(job, 0);
+    }
+    TerminateProcess(started.hProcess, 0);
+    WaitForSingleObject(started.hProcess, 1000);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+  }
+  CloseHandle(job);
+  return told;
 }
 
 std::optional<int> Win32Processes::Start(int id, const Command& command) {
@@ -519,9 +583,9 @@ void Win32Processes::AskJobs() {
         }
     if (!program.main_ended || !program.job || program.empty) continue;
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
-    if (QueryInformationJobObject(program.job,
-                                  JobObjectBasicAccountingInformation,
-                                  &accounting, sizeof accounting, nullptr) &&
+    if (calls_.query_job_information(program.job,
+                                     JobObjectBasicAccountingInformation,
+                                     &accounting, sizeof accounting, nullptr) &&
         accounting.ActiveProcesses == 0)
       program.empty = true;
     else
@@ -557,17 +621,11 @@ Exit Win32Processes::Take(std::map<int, Program>::iterator found) {
   outcome.status = static_cast<int>(status);
   if (IsExceptionCode(status)) outcome.signal = outcome.status;
   if (program.job) {
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
-    if (QueryInformationJobObject(program.job,
-                                  JobObjectBasicAccountingInformation,
-                                  &accounting, sizeof accounting, nullptr))
-      outcome.cpu = static_cast<double>(accounting.TotalUserTime.QuadPart +
-                                        accounting.TotalKernelTime.QuadPart) *
-                    1e-7;
+    outcome.cpu = ProcessorSeconds(program.job);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-    if (QueryInformationJobObject(program.job,
-                                  JobObjectExtendedLimitInformation, &limits,
-                                  sizeof limits, nullptr))
+    if (calls_.query_job_information(program.job,
+                                     JobObjectExtendedLimitInformation, &limits,
+                                     sizeof limits, nullptr))
       outcome.memory =
           static_cast<double>(limits.PeakJobMemoryUsed) / (1 << 20);
     CloseHandle(program.job);
@@ -579,6 +637,15 @@ Exit Win32Processes::Take(std::map<int, Program>::iterator found) {
   held_.erase(found->first);
   programs_.erase(found);
   return exit;
+}
+
+double Win32Processes::ProcessorSeconds(HANDLE job) const {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+  if (!calls_.query_job_information(job, JobObjectBasicAccountingInformation,
+                                    &accounting, sizeof accounting, nullptr))
+    return 0;
+  return Seconds(accounting.TotalUserTime) +
+         Seconds(accounting.TotalKernelTime);
 }
 
 // One whose main process has ended is not ended again: its end is on its

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -29,6 +30,7 @@ class Win32Processes : public Processes {
   std::string Unfit() const override { return unfit_; }
   // A job's limit is its own, whatever the tool's job holds it to.
   std::string MemoryLimitProblem(std::int64_t) const override { return ""; }
+  bool TellsProcessorTime() override;
   std::optional<int> Start(int id, const Command& command) override;
   std::optional<int> Start(int id, const Solution& solution) override;
   std::vector<Exit> Wait(double until) override;
@@ -97,6 +99,13 @@ class Win32Processes : public Processes {
   // once) where the system gives none.
   HANDLE NewJob(int id, const std::string& error_stream,
                 std::int64_t memory_limit);
+  // Returns whether a busy program's job shows the processor time it
+  // spends.
+  bool ProbeProcessorTime();
+  // Returns the seconds of processor time, user and kernel, that the job's
+  // processes have spent, those that have ended too; 0 where the system
+  // does not say.
+  double ProcessorSeconds(HANDLE job) const;
   // Notes what a message of the port says. Returns whether it was a stop or
   // a wake.
   bool Note(DWORD message, ULONG_PTR key);
@@ -120,7 +129,8 @@ class Win32Processes : public Processes {
   unsigned pipes_made_ = 0;    // for the pipes' names
   DWORD console_mode_ = 0;
   double frequency_ = 1;
-  double asked_ = 0;  // when the jobs were last asked
+  double asked_ = 0;                         // when the jobs were last asked
+  std::optional<bool> processor_time_told_;  // once the probe has found it
 };
 
 #endif  // ANSWERGEN_SUBPROCESS_WIN32_H_

@@ -9,8 +9,9 @@
 // job, a process it left holding its pipes does not hold up its end. And the
 // memory limit: a solution's job (its script's too) holds each process to it, a
 // command's and the syntax check's none, and the job's notice that a process
-// reached it marks the solution out of memory. Run in an empty folder; ends
-// with 1 on a failure.
+// reached it marks the solution out of memory. And a solution's processor
+// time and the probe of whether the system tells it both follow the job's
+// accounting. Run in an empty folder; ends with 1 on a failure.
 #include <stdio.h>
 
 #include <cstdint>
@@ -147,6 +148,30 @@ int Linger() {
 int Sleeper() {
   WriteTo(STD_OUTPUT_HANDLE, "sleeping\n");
   return Linger();
+}
+
+// The processor time this process has spent, user and kernel, in seconds.
+double OwnProcessorTime() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+    return 0;
+  const auto seconds = [](const FILETIME& time) {
+    return static_cast<double>((ULONGLONG{time.dwHighDateTime} << 32) |
+                               time.dwLowDateTime) *
+           1e-7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+// Spins until its own figure shows a tenth of a second more, or ten seconds
+// have passed where it shows none.
+int Busy() {
+  const double before = OwnProcessorTime();
+  const ULONGLONG give_up = GetTickCount64() + 10000;
+  volatile unsigned spin = 0;
+  while (OwnProcessorTime() < before + 0.1 && GetTickCount64() < give_up)
+    for (int i = 0; i < 100000; ++i) spin = spin + 1;
+  return 0;
 }
 
 // What a relayed program wrote to its pipes and to its files, and how it
@@ -447,6 +472,119 @@ int MemoryLimits() {
   return failures;
 }
 
+// What a stand-in for QueryInformationJobObject makes of a job's
+// accounting: no time, or these added to the system's figures.
+enum class Accounting { kNone, kAdded };
+Accounting g_accounting = Accounting::kNone;
+int g_accounting_reads = 0;
+constexpr LONGLONG kAddedUser = 15000000, kAddedKernel = 2500000;  // 1.75 s
+
+BOOL WINAPI ReadJobInformation(HANDLE job, JOBOBJECTINFOCLASS what,
+                               LPVOID information, DWORD size,
+                               LPDWORD returned) {
+  if (!QueryInformationJobObject(job, what, information, size, returned))
+    return FALSE;
+  if (what != JobObjectBasicAccountingInformation) return TRUE;
+  ++g_accounting_reads;
+  auto* accounting =
+      static_cast<JOBOBJECT_BASIC_ACCOUNTING_INFORMATION*>(information);
+  if (g_accounting == Accounting::kNone) {
+    accounting->TotalUserTime.QuadPart = 0;
+    accounting->TotalKernelTime.QuadPart = 0;
+  } else {
+    accounting->TotalUserTime.QuadPart += kAddedUser;
+    accounting->TotalKernelTime.QuadPart += kAddedKernel;
+  }
+  return TRUE;
+}
+
+// The probe tells processor time where its busy program's job shows some,
+// and not where it shows none or no job can hold it; asked again, it
+// answers the same without asking the system. A solution's figure is its
+// job's user and kernel time.
+int ProcessorFigures() {
+  int failures = 0;
+  CopyFileW(OwnPath().c_str(), L"quick.exe", FALSE);
+  Win32Calls read;
+  read.query_job_information = ReadJobInformation;
+  Win32Calls no_job = read;
+  no_job.create_job = [](LPSECURITY_ATTRIBUTES, LPCWSTR) -> HANDLE {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  };
+  Win32Calls not_in_job = read;
+  not_in_job.assign_to_job = [](HANDLE, HANDLE) -> BOOL {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  };
+  Win32Calls no_start = read;
+  no_start.create_process = [](LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES,
+                               LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID,
+                               LPCWSTR, LPSTARTUPINFOW,
+                               LPPROCESS_INFORMATION) -> BOOL {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  };
+  const struct {
+    const char* what;
+    Win32Calls calls;
+    Accounting accounting;
+    bool told;
+    double cpu;  // a solution's figure; < 0: none is run
+  } cases[] = {
+      {"the job shows time", read, Accounting::kAdded, true, 1.75},
+      {"the job shows none", read, Accounting::kNone, false, 0},
+      {"no job can be made", no_job, Accounting::kAdded, false, -1},
+      {"the job takes no process", not_in_job, Accounting::kAdded, false, -1},
+      {"cmd cannot be started", no_start, Accounting::kAdded, false, -1},
+  };
+  for (const auto& c : cases) {
+    g_accounting = c.accounting;
+    Win32Processes processes(c.calls);
+    const bool told = processes.TellsProcessorTime();
+    const int reads = g_accounting_reads;
+    const bool again = processes.TellsProcessorTime();
+    if (told != c.told || again != told || g_accounting_reads != reads) {
+      printf("FAIL [%s]: told %d, then %d, %d more reads\n", c.what, told,
+             again, g_accounting_reads - reads);
+      ++failures;
+    }
+    if (c.cpu < 0) continue;
+    const std::unique_ptr<SubprocessSet> programs = NewSubprocessSet(processes);
+    Solution solution;
+    solution.name = "quick";
+    solution.console = ConsoleUse::kApart;
+    const double cpu = RunToEnd(*programs, solution).cpu;
+    // (Windows may count a step of its own for the quick one.)
+    if (cpu < c.cpu || cpu > c.cpu + 0.1) {
+      printf("FAIL [%s]: a solution's figure %.3f s, not %.3f\n", c.what, cpu,
+             c.cpu);
+      ++failures;
+    }
+  }
+  DeleteFileW(L"quick.exe");
+  return failures;
+}
+
+// Where the system tells processor time, it tells a solution's: one that
+// spins until its own figure shows a tenth of a second (this program as
+// busy.exe) shows some; where it does not, the solution shows none.
+int ProbeAgreesWithASolution() {
+  CopyFileW(OwnPath().c_str(), L"busy.exe", FALSE);
+  Win32Processes processes;
+  const bool told = processes.TellsProcessorTime();
+  const std::unique_ptr<SubprocessSet> programs = NewSubprocessSet(processes);
+  Solution solution;
+  solution.name = "busy";
+  solution.console = ConsoleUse::kApart;
+  const double cpu = RunToEnd(*programs, solution).cpu;
+  DeleteFileW(L"busy.exe");
+  if (told == (cpu > 0)) return 0;
+  printf("FAIL [the probe]: %s, and a busy solution's figure is %.3f s\n",
+         told ? "told" : "not told", cpu);
+  return 1;
+}
+
 }  // namespace
 
 // Fails the first start of each two with ERROR_INTERNAL_ERROR.
@@ -472,10 +610,12 @@ int wmain(int argc, wchar_t**) {
   if (self == L"writer.exe") return Writer();
   if (self == L"holder.exe") return argc > 1 ? Linger() : Holder();
   if (self == L"sleeper.exe") return Sleeper();
+  if (self == L"busy.exe") return Busy();
   if (self == L"quick.exe" || self == L"py.exe") return 0;
   if (self == L"crash.exe") ExitProcess(0xC0000005u);
   if (self == L"minus.exe") ExitProcess(0xFFFFFFFFu);
   int failures = WakeEndsTheWait() + RelayedSolutions() + MemoryLimits() +
+                 ProcessorFigures() + ProbeAgreesWithASolution() +
                  ExceptionsStandApart();
   {
     Win32Calls calls;
@@ -540,7 +680,8 @@ int wmain(int argc, wchar_t**) {
   if (failures == 0)
     printf(
         "ok: a run without job objects goes on; Wake ends a wait; a relayed "
-        "solution's output comes whole before "
-        "its end; a solution's job holds it to its memory limit\n");
+        "solution's output comes whole before its end; a solution's job "
+        "holds it to its memory limit; the probe and a "
+        "solution's figure follow the job's accounting\n");
   return failures == 0 ? 0 : 1;
 }
