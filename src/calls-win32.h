@@ -1,6 +1,7 @@
 // The calls that starting a program, keeping whatever it starts from
-// outliving it, and relaying what it writes rest on, on Windows, gathered
-// in one place so that a test can make each of them fail.
+// outliving it, relaying what it writes and reading what it spent rest on,
+// on Windows, gathered in one place so that a test can make each of them
+// fail or tell otherwise.
 #ifndef ANSWERGEN_CALLS_WIN32_H_
 #define ANSWERGEN_CALLS_WIN32_H_
 
@@ -13,6 +14,8 @@ struct Win32Calls {
       SetInformationJobObject;
   decltype(&AssignProcessToJobObject) assign_to_job = AssignProcessToJobObject;
   decltype(&CreateNamedPipeW) create_pipe = CreateNamedPipeW;
+  decltype(&QueryInformationJobObject) query_job_information =
+      QueryInformationJobObject;
 };
 
 #endif  // ANSWERGEN_CALLS_WIN32_H_

@@ -30,6 +30,23 @@ constexpr double kAskEvery = 0.05;
 // How many times a start that failed for no lasting reason is tried.
 constexpr int kStartTries = 3;
 
+// How far above its limit of processor time a job is ended: so that one the
+// system ended is past the limit by its own figure too.
+constexpr double kPastCpu = 0.001;
+
+// How long the probe of processor time waits for its busy program's job to
+// show some: a few of the 15.6 ms steps that Windows counts it in, for a
+// program that waits a little for a processor.
+constexpr double kProbeFor = 0.2;
+
+// What the probe's cmd carries out: a loop that never ends of itself.
+constexpr char kBusyLoop[] = "for /L %i in (0,0,1) do @rem";
+
+// The seconds of 100 ns units.
+double Seconds(const LARGE_INTEGER& units) {
+  return static_cast<double>(units.QuadPart) * 1e-7;
+}
+
 // Posts the end of a program's main process to the port it names.
 void CALLBACK OnMainEnded(void* where, BOOLEAN) {
   const auto* end = static_cast<const Win32Processes::MainEnd*>(where);
@@ -167,12 +184,63 @@ Win32Processes::~Win32Processes() {
   if (port_) CloseHandle(port_);
 }
 
+bool Win32Processes::TellsProcessorTime() {
+  if (!processor_time_told_) processor_time_told_ = ProbeProcessorTime();
+  return *processor_time_told_;
+}
+
+// What a solution's verdict rests on is its job's figure, so that is the
+// figure the probe reads: that of a busy program in a job of its own. The
+// tool's own figure would not do: wine tells it (GetProcessTimes of the
+// tool), while its job accounting reads 0 for every job, and its
+// GetProcessTimes of another process gives the caller's own. The program is
+// cmd in a loop, without the user's AutoRun and apart from the console,
+// ended with its job. Windows counts processor time in steps of the clock,
+// charging each to the program it finds running, so a program that spins
+// shows a step within a step or two of its start; the tool sleeps
+// meanwhile, so that on one processor the program gets it. Where no job can
+// be had, no solution's figure can be read either.
+bool Win32Processes::ProbeProcessorTime() {
+  HANDLE job = calls_.create_job(nullptr, nullptr);
+  if (!job) return false;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  const std::wstring cmd = Interpret(kBusyLoop).file;
+  std::wstring line = L"cmd /D /S /C \"" + Widen(kBusyLoop) + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started = {};
+  bool told = false;
+  if (calls_.set_job_information(job, JobObjectExtendedLimitInformation,
+                                 &limits, sizeof limits) &&
+      calls_.create_process(
+          cmd.c_str(), &line[0], nullptr, nullptr, FALSE,
+          CREATE_SUSPENDED | DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP,
+          nullptr, nullptr, &startup, &started)) {
+    if (calls_.assign_to_job(job, started.hProcess)) {
+      ResumeThread(started.hThread);
+      const double give_up = Now() + kProbeFor;
+      while (!told && Now() < give_up) {
+        Sleep(1);
+        told = ProcessorSeconds(job) > 0;
+      }
+      TerminateJobObject(job, 0);
+    }
+    TerminateProcess(started.hProcess, 0);
+    WaitForSingleObject(started.hProcess, 1000);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+  }
+  CloseHandle(job);
+  return told;
+}
+
 std::optional<int> Win32Processes::Start(int id, const Command& command) {
   const Invocation cmd = Interpret(command.text);
   std::string error;
   DWORD code = 0;
   if (Launch(id, cmd.file, cmd.line, L"", command.streams, command.console,
-             false, 0, &error, &code))
+             false, JobLimits(), &error, &code))
     return std::nullopt;
   ReportTo(command.streams.error,
            "cmd (" + Narrow(cmd.file) + ") cannot be started: " + error);
@@ -190,7 +258,7 @@ std::optional<int> Win32Processes::Start(int id, const Solution& solution) {
   if (!path.empty() && (solution.folder.empty() || !folder.empty())) {
     if (Launch(id, path, L"\"" + Widen(solution.name + ".exe") + L"\"", folder,
                solution.streams, solution.console, solution.relayed,
-               solution.memory_limit, &error, &code))
+               {solution.memory_limit, solution.cpu_limit}, &error, &code))
       return std::nullopt;
   }
   ReportTo(solution.streams.error,
@@ -200,7 +268,7 @@ std::optional<int> Win32Processes::Start(int id, const Solution& solution) {
 
 // "PY" -3 OPTIONS [-c "CHECK"] "SCRIPT", the launcher py where it is on the
 // PATH, else "PYTHON" OPTIONS ...; the script by its full path, so that it
-// is reached from the solution's folder too. The check is never limited.
+// is reached from the solution's folder too. The check is held to no limit.
 std::optional<int> Win32Processes::StartScript(int id,
                                                const Solution& solution) {
   std::wstring python = FindOnPath(L"py.exe");
@@ -224,10 +292,12 @@ std::optional<int> Win32Processes::StartScript(int id,
     if (!solution.check.empty())
       line += L" -c \"" + Widen(solution.check) + L"\"";
     line += L" \"" + script + L"\"";
+    const JobLimits limits =
+        solution.check.empty()
+            ? JobLimits{solution.memory_limit, solution.cpu_limit}
+            : JobLimits();
     if (Launch(id, python, line, folder, solution.streams, solution.console,
-               solution.relayed,
-               solution.check.empty() ? solution.memory_limit : 0, &error,
-               &code))
+               solution.relayed, limits, &error, &code))
       return std::nullopt;
   }
   ReportTo(solution.streams.error,
@@ -238,7 +308,7 @@ std::optional<int> Win32Processes::StartScript(int id,
 bool Win32Processes::Launch(int id, const std::wstring& file, std::wstring line,
                             const std::wstring& folder, const Streams& streams,
                             ConsoleUse console, bool relayed,
-                            std::int64_t memory_limit, std::string* why,
+                            const JobLimits& limits, std::string* why,
                             DWORD* code) {
   Program program;
   program.apart = console == ConsoleUse::kApart;
@@ -289,7 +359,7 @@ bool Win32Processes::Launch(int id, const std::wstring& file, std::wstring line,
     }
   }
   program.process = started.hProcess;
-  program.job = NewJob(id, streams.error, memory_limit);
+  program.job = NewJob(id, streams.error, limits);
   if (program.job && !calls_.assign_to_job(program.job, started.hProcess)) {
     const std::string reason = LastErrorText();
     CloseHandle(program.job);
@@ -360,27 +430,36 @@ void Win32Processes::Read(Pipe& pipe) {
   if (pipe.let_go) CancelIoEx(pipe.read, &pipe.overlapped);
 }
 
-// A memory limit is on the memory each of its processes commits; one past
-// what the system can count is as good as none.
+// A memory limit is on the memory each of its processes commits. A limit of
+// processor time is on the user time of them all, the only time the system
+// counts there (the verdict adds their kernel time, from the job's figure);
+// the job is empty when it is set, so none of it is spent already. Past it
+// the system ends the job's processes, with the status
+// ERROR_NOT_ENOUGH_QUOTA. A limit past what the system can count is as good
+// as none.
 HANDLE Win32Processes::NewJob(int id, const std::string& error_stream,
-                              std::int64_t memory_limit) {
+                              const JobLimits& limits) {
   HANDLE job = calls_.create_job(nullptr, nullptr);
   bool made = job != nullptr;
   if (made) {
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-    limits.BasicLimitInformation.LimitFlags =
-        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION set = {};
+    set.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     constexpr std::int64_t kMost = static_cast<std::int64_t>(SIZE_MAX >> 20);
-    if (memory_limit > 0) {
-      limits.BasicLimitInformation.LimitFlags |=
-          JOB_OBJECT_LIMIT_PROCESS_MEMORY;
-      limits.ProcessMemoryLimit =
-          static_cast<SIZE_T>(std::min(memory_limit, kMost)) << 20;
+    if (limits.memory > 0) {
+      set.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+      set.ProcessMemoryLimit =
+          static_cast<SIZE_T>(std::min(limits.memory, kMost)) << 20;
+    }
+    const double units = std::ceil((limits.cpu + kPastCpu) * 1e7);
+    if (limits.cpu > 0 && units < 9e18) {
+      set.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_JOB_TIME;
+      set.BasicLimitInformation.PerJobUserTimeLimit.QuadPart =
+          static_cast<LONGLONG>(units);
     }
     JOBOBJECT_ASSOCIATE_COMPLETION_PORT port = {
         reinterpret_cast<void*>(static_cast<ULONG_PTR>(id)), port_};
     made = calls_.set_job_information(job, JobObjectExtendedLimitInformation,
-                                      &limits, sizeof limits) &&
+                                      &set, sizeof set) &&
            calls_.set_job_information(
                job, JobObjectAssociateCompletionPortInformation, &port,
                sizeof port);
@@ -497,6 +576,12 @@ bool Win32Processes::Note(DWORD message, ULONG_PTR key) {
     program.empty = true;
   } else if (message == JOB_OBJECT_MSG_PROCESS_MEMORY_LIMIT) {
     program.out_of_memory = true;
+  } else if (message == JOB_OBJECT_MSG_END_OF_JOB_TIME && program.job &&
+             !program.empty) {
+    // Past its processor time. The system ends the job's processes itself;
+    // where it only tells the port, they are ended here, with the status
+    // it gives them, so that no such end reads as a crash.
+    TerminateJobObject(program.job, ERROR_NOT_ENOUGH_QUOTA);
   }
   return false;
 }
@@ -519,9 +604,9 @@ void Win32Processes::AskJobs() {
         }
     if (!program.main_ended || !program.job || program.empty) continue;
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
-    if (QueryInformationJobObject(program.job,
-                                  JobObjectBasicAccountingInformation,
-                                  &accounting, sizeof accounting, nullptr) &&
+    if (calls_.query_job_information(program.job,
+                                     JobObjectBasicAccountingInformation,
+                                     &accounting, sizeof accounting, nullptr) &&
         accounting.ActiveProcesses == 0)
       program.empty = true;
     else
@@ -557,17 +642,11 @@ Exit Win32Processes::Take(std::map<int, Program>::iterator found) {
   outcome.status = static_cast<int>(status);
   if (IsExceptionCode(status)) outcome.signal = outcome.status;
   if (program.job) {
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
-    if (QueryInformationJobObject(program.job,
-                                  JobObjectBasicAccountingInformation,
-                                  &accounting, sizeof accounting, nullptr))
-      outcome.cpu = static_cast<double>(accounting.TotalUserTime.QuadPart +
-                                        accounting.TotalKernelTime.QuadPart) *
-                    1e-7;
+    outcome.cpu = ProcessorSeconds(program.job);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-    if (QueryInformationJobObject(program.job,
-                                  JobObjectExtendedLimitInformation, &limits,
-                                  sizeof limits, nullptr))
+    if (calls_.query_job_information(program.job,
+                                     JobObjectExtendedLimitInformation, &limits,
+                                     sizeof limits, nullptr))
       outcome.memory =
           static_cast<double>(limits.PeakJobMemoryUsed) / (1 << 20);
     CloseHandle(program.job);
@@ -579,6 +658,15 @@ Exit Win32Processes::Take(std::map<int, Program>::iterator found) {
   held_.erase(found->first);
   programs_.erase(found);
   return exit;
+}
+
+double Win32Processes::ProcessorSeconds(HANDLE job) const {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+  if (!calls_.query_job_information(job, JobObjectBasicAccountingInformation,
+                                    &accounting, sizeof accounting, nullptr))
+    return 0;
+  return Seconds(accounting.TotalUserTime) +
+         Seconds(accounting.TotalKernelTime);
 }
 
 // One whose main process has ended is not ended again: its end is on its

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -29,6 +30,7 @@ class Win32Processes : public Processes {
   std::string Unfit() const override { return unfit_; }
   // A job's limit is its own, whatever the tool's job holds it to.
   std::string MemoryLimitProblem(std::int64_t) const override { return ""; }
+  bool TellsProcessorTime() override;
   std::optional<int> Start(int id, const Command& command) override;
   std::optional<int> Start(int id, const Solution& solution) override;
   std::vector<Exit> Wait(double until) override;
@@ -53,6 +55,12 @@ class Win32Processes : public Processes {
   // The read end of a pipe that a relayed program writes a stream to.
   struct Pipe;
 
+  // What a program's job holds it to.
+  struct JobLimits {
+    std::int64_t memory = 0;  // MiB that each process may commit; 0: none
+    double cpu = 0;  // seconds of processor time of all of them; 0: none
+  };
+
   // A program that has been started and not yet taken.
   struct Program {
     HANDLE process = nullptr;
@@ -73,12 +81,11 @@ class Win32Processes : public Processes {
   std::optional<int> StartScript(int id, const Solution& solution);
   // Starts program `id` in the folder (L"" for the working folder), its
   // streams to pipes where it is relayed and they can be made, else to
-  // `streams`, each of its processes under the memory limit (MiB, 0 for
-  // none). Returns whether it runs; where it does not, why in *why and the
-  // error code in *code.
+  // `streams`, in a job that holds it to the limits. Returns whether it
+  // runs; where it does not, why in *why and the error code in *code.
   bool Launch(int id, const std::wstring& file, std::wstring line,
               const std::wstring& folder, const Streams& streams,
-              ConsoleUse console, bool relayed, std::int64_t memory_limit,
+              ConsoleUse console, bool relayed, const JobLimits& limits,
               std::string* why, DWORD* code);
   // Makes a pipe for a program's standard error, or its output, and puts
   // its write end, which the program inherits, in *write. Returns its read
@@ -92,11 +99,18 @@ class Win32Processes : public Processes {
   bool NoteNext(DWORD timeout, bool* woken);
   // Notes that a read of a pipe is done, with what it brought.
   void NoteRead(OVERLAPPED* overlapped, DWORD bytes, bool done);
-  // A job that ends its processes when it closes, holds each to the memory
-  // limit (MiB, 0 for none) and reports to the port, or nullptr (saying so
-  // once) where the system gives none.
+  // A job that ends its processes when it closes, holds them to the limits
+  // and reports to the port, or nullptr (saying so once) where the system
+  // gives none.
   HANDLE NewJob(int id, const std::string& error_stream,
-                std::int64_t memory_limit);
+                const JobLimits& limits);
+  // Returns whether a busy program's job shows the processor time it
+  // spends.
+  bool ProbeProcessorTime();
+  // Returns the seconds of processor time, user and kernel, that the job's
+  // processes have spent, those that have ended too; 0 where the system
+  // does not say.
+  double ProcessorSeconds(HANDLE job) const;
   // Notes what a message of the port says. Returns whether it was a stop or
   // a wake.
   bool Note(DWORD message, ULONG_PTR key);
@@ -120,7 +134,8 @@ class Win32Processes : public Processes {
   unsigned pipes_made_ = 0;    // for the pipes' names
   DWORD console_mode_ = 0;
   double frequency_ = 1;
-  double asked_ = 0;  // when the jobs were last asked
+  double asked_ = 0;                         // when the jobs were last asked
+  std::optional<bool> processor_time_told_;  // once the probe has found it
 };
 
 #endif  // ANSWERGEN_SUBPROCESS_WIN32_H_

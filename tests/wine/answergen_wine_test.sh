@@ -109,6 +109,10 @@ for root, folders, files in sorted(os.walk(sys.argv[1])):
 # started: the tests whose blocks the transcript holds, one a line.
 started() { sed -n 's/^Thuc hien \(Test[0-9]*\):$/\1/p' "$dir/out.lf"; }
 closing=$(printf '\nChuong trinh da hoan thanh. An Enter de tiep tuc...')
+# wall_only SECONDS: the line of a run whose -t is the wall clock's.
+wall_only() {
+  printf "answergen: this system tells no processor time of the programs it runs, so -t %s limits each solution's wall-clock time" "$1"
+}
 
 transcript() {  # transcript FIRST LAST
   local n
@@ -282,7 +286,12 @@ parallel)
   expect_none JOBS/Test04/JOBS.OUT
   expected=$(printf 'stand-in fpc: compiled JOBS.PAS\n'; transcript 1 6)
   [ "$(cat "$dir/out.lf")" = "$expected" ] || fail "transcript differs: $(cat "$dir/out.lf")"
-  grep -q '^answergen: Test04 got no answer: JOBS ran past its limit of 2 s' "$dir/err" ||
+  # A sleeper passes the wall clock's limit: -t 2 itself where the system
+  # tells no processor time (wine's job accounting reads 0), else the
+  # backstop of 5 s.
+  wall=5
+  grep -q -F "$(wall_only 2)" "$dir/err" && wall=2
+  grep -q "^answergen: Test04 got no answer: JOBS ran past its wall-clock limit of $wall s" "$dir/err" ||
     fail "the endless test is not named: $(cat "$dir/err")"
   # wine's job accounting gives zeros: only the rows' form is checked.
   [ "$(tr -d '\r' <"$dir/err" | grep -c -E '^Test0[1-6] +[0-9]+\.[0-9]{3} +[0-9]+\.[0-9]{3} +[0-9]+\.[0-9]  (ok|time)$')" = 6 ] ||
@@ -492,6 +501,45 @@ interrupt)
     jobs=$((jobs + 2))
     rounds=0
   done
+  ;;
+busy-at-limit)
+  # A solution that spins, at -t 1 in a terminal (where one that waits out
+  # its limit at the keyboard gets a hint). Where its job's figure shows the
+  # time it spent (its row of --times), the processor time is the limit;
+  # where it shows none, as wine's job accounting does, the run says in one
+  # line that the wall clock is, and nothing takes the solution for one
+  # that reads the keyboard.
+  command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+  make_task SUM "-8 0"
+  socket="answergen-wine-$$"
+  tmux -L "$socket" -f /dev/null new-session -d -s t -x 120 -y 30 \
+    "cd '$work' && wine '$tool' -t 1 --times SUM.PAS 1 1 .OUT '' >'$dir/out' 2>'$dir/err'; echo \$? >'$dir/status'; sleep 600"
+  # The run waits for a key once it has said all.
+  for _ in $(seq 600); do grep -q -F 'An Enter' "$dir/out" 2>/dev/null && break; sleep 0.1; done
+  tmux -L "$socket" send-keys -t t Enter
+  for _ in $(seq 100); do [ -s "$dir/status" ] && break; sleep 0.1; done
+  tmux -L "$socket" kill-server 2>/dev/null
+  status=$(cat "$dir/status" 2>/dev/null)
+  expect_status 1
+  tr -d '\r' <"$dir/err" >"$dir/err.lf"
+  cpu=$(sed -n 's/^Test01 *[0-9.]* *\([0-9.]*\) .*  time$/\1/p' "$dir/err.lf")
+  if [ -z "$cpu" ]; then
+    fail "no row of times that says time: $(cat "$dir/err")"
+  elif [ "$cpu" = 0.000 ]; then
+    grep -q -x -F "$(wall_only 1)" "$dir/err.lf" ||
+      fail "[no figure] no line that the wall clock is the limit: $(cat "$dir/err")"
+    grep -q -x -F 'answergen: Test01 got no answer: SUM ran past its wall-clock limit of 1 s' "$dir/err.lf" ||
+      fail "[no figure] not the wall clock's line alone: $(cat "$dir/err")"
+  else
+    grep -q -F 'tells no processor time' "$dir/err.lf" &&
+      fail "[$cpu s] a line that the wall clock is the limit: $(cat "$dir/err")"
+    grep -q -x -F 'answergen: Test01 got no answer: SUM ran past its CPU time limit of 1 s' "$dir/err.lf" ||
+      fail "[$cpu s] not the processor time's line: $(cat "$dir/err")"
+  fi
+  grep -q -F 'reads the keyboard' "$dir/err.lf" &&
+    fail "a keyboard hint for a busy solution: $(cat "$dir/err")"
+  expect_none SUM/Test01/SUM.OUT
+  expect_clean SUM
   ;;
 folder-input)
   # A folder at a test's input is not copied: cmd's copy would join the

@@ -9,8 +9,8 @@
 // in its folder prints "got go", and once a file "end" is there answers b
 // (each wait a minute at most); -7 prints b lines on standard output and b
 // on standard error, each flushed, then one without a line end on each,
-// and answers b. With FAKE_SOLUTION_OFF_AT set to a number, an a of that
-// number writes a + b + 1, one off.
+// and answers b; -8 spins and never ends. With FAKE_SOLUTION_OFF_AT set to a
+// number, an a of that number writes a + b + 1, one off.
 #include <stdio.h>
 #include <wchar.h>
 #include <windows.h>
@@ -57,6 +57,10 @@ int wmain(int argc, wchar_t** argv) {
     FILE* started = _wfopen(L"started", L"w");
     if (started) fclose(started);
     Sleep(INFINITE);
+  }
+  if (a == -8) {
+    volatile unsigned spin = 0;
+    for (;;) spin = spin + 1;
   }
   if (a == -6) {
     printf("waiting for go\n");

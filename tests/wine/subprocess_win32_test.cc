@@ -9,8 +9,12 @@
 // job, a process it left holding its pipes does not hold up its end. And the
 // memory limit: a solution's job (its script's too) holds each process to it, a
 // command's and the syntax check's none, and the job's notice that a process
-// reached it marks the solution out of memory. Run in an empty folder; ends
-// with 1 on a failure.
+// reached it marks the solution out of memory. And the limit of processor
+// time: a solution's job (its script's too, not the check's) gets it, the
+// job's notice that it passed it ends the solution with the status the
+// system gives, and a solution's figure and the probe of whether the system
+// tells processor time both follow the job's accounting. Run in an empty
+// folder; ends with 1 on a failure.
 #include <stdio.h>
 
 #include <cstdint>
@@ -147,6 +151,30 @@ int Linger() {
 int Sleeper() {
   WriteTo(STD_OUTPUT_HANDLE, "sleeping\n");
   return Linger();
+}
+
+// The processor time this process has spent, user and kernel, in seconds.
+double OwnProcessorTime() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+    return 0;
+  const auto seconds = [](const FILETIME& time) {
+    return static_cast<double>((ULONGLONG{time.dwHighDateTime} << 32) |
+                               time.dwLowDateTime) *
+           1e-7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+// Spins until its own figure shows a tenth of a second more, or ten seconds
+// have passed where it shows none.
+int Busy() {
+  const double before = OwnProcessorTime();
+  const ULONGLONG give_up = GetTickCount64() + 10000;
+  volatile unsigned spin = 0;
+  while (OwnProcessorTime() < before + 0.1 && GetTickCount64() < give_up)
+    for (int i = 0; i < 100000; ++i) spin = spin + 1;
+  return 0;
 }
 
 // What a relayed program wrote to its pipes and to its files, and how it
@@ -308,6 +336,7 @@ struct JobSet {
   JOBOBJECTINFOCLASS what;
   DWORD flags = 0;        // of the limits
   SIZE_T memory = 0;      // the limit on a process's memory
+  LONGLONG cpu = 0;       // the limit on the job's user time, in 100 ns
   HANDLE port = nullptr;  // that it reports to
   ULONG_PTR key = 0;      // that its messages come with
 };
@@ -321,6 +350,7 @@ BOOL WINAPI RecordedJobInformation(HANDLE job, JOBOBJECTINFOCLASS what,
         static_cast<const JOBOBJECT_EXTENDED_LIMIT_INFORMATION*>(information);
     set.flags = limits->BasicLimitInformation.LimitFlags;
     set.memory = limits->ProcessMemoryLimit;
+    set.cpu = limits->BasicLimitInformation.PerJobUserTimeLimit.QuadPart;
   } else if (what == JobObjectAssociateCompletionPortInformation) {
     const auto* port =
         static_cast<const JOBOBJECT_ASSOCIATE_COMPLETION_PORT*>(information);
@@ -363,8 +393,8 @@ int ExceptionsStandApart() {
 
 // The program that ends at once with status 0: this one as quick.exe, and
 // as py.exe, the Python launcher on the PATH, which ends so whatever its
-// script.
-int MemoryLimits() {
+// script. A limit of processor time is set a millisecond above the limit.
+int JobLimits() {
   int failures = 0;
   CopyFileW(OwnPath().c_str(), L"quick.exe", FALSE);
   CreateDirectoryW(L"bin", nullptr);
@@ -385,6 +415,8 @@ int MemoryLimits() {
     std::int64_t memory_limit;
     bool told;     // the port gets the job's notice that it reached its limit
     SIZE_T limit;  // that its job sets, 0 for none
+    double cpu_limit = 0;
+    LONGLONG cpu_units = 0;  // that its job sets, 0 for none
   } cases[] = {
       {"a solution under 64 MiB, told", kSolution, 64, true, k64MiB},
       {"a solution under 64 MiB, not told", kSolution, 64, false, k64MiB},
@@ -392,6 +424,12 @@ int MemoryLimits() {
       {"a solution without a limit", kSolution, 0, false, 0},
       {"the syntax check", kCheck, 64, false, 0},
       {"a command", kCommand, 64, false, 0},
+      {"a solution under 1.5 s", kSolution, 0, false, 0, 1.5, 15010000},
+      {"a script under 64 MiB and 0.25 s", kScript, 64, false, k64MiB, 0.25,
+       2510000},
+      {"the syntax check under 1.5 s", kCheck, 0, false, 0, 1.5, 0},
+      {"a solution under more seconds than the system counts", kSolution, 0,
+       false, 0, 1e13, 0},
   };
   for (const auto& c : cases) {
     g_jobs_set.clear();
@@ -401,6 +439,7 @@ int MemoryLimits() {
     solution.name = "quick";
     solution.console = ConsoleUse::kApart;
     solution.memory_limit = c.memory_limit;
+    solution.cpu_limit = c.cpu_limit;
     if (c.kind != kSolution) {
       solution.script = "quick.py";
       solution.options = "-B";
@@ -425,18 +464,20 @@ int MemoryLimits() {
         if (finished->id == id) outcome = finished->outcome;
       if (!outcome) programs->DoWork();
     }
-    const DWORD kLimited =
-        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_PROCESS_MEMORY;
-    const DWORD expected =
-        c.limit ? kLimited : JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    const DWORD expected = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE |
+                           (c.limit ? JOB_OBJECT_LIMIT_PROCESS_MEMORY : 0) |
+                           (c.cpu_units ? JOB_OBJECT_LIMIT_JOB_TIME : 0);
     if (!limits || !port || limits->flags != expected ||
-        limits->memory != c.limit || outcome->status != 0 ||
+        limits->memory != c.limit ||
+        (c.cpu_units && limits->cpu != c.cpu_units) || outcome->status != 0 ||
         outcome->out_of_memory != c.told) {
-      printf("FAIL [%s]: limits %s, flags 0x%lx, %zu bytes; status %d, %s\n",
-             c.what, limits && port ? "set" : "not set",
-             limits ? limits->flags : 0, limits ? limits->memory : 0,
-             outcome->status,
-             outcome->out_of_memory ? "out of memory" : "not out of memory");
+      printf(
+          "FAIL [%s]: limits %s, flags 0x%lx, %zu bytes, %lld of user time; "
+          "status %d, %s\n",
+          c.what, limits && port ? "set" : "not set",
+          limits ? limits->flags : 0, limits ? limits->memory : 0,
+          limits ? static_cast<long long>(limits->cpu) : 0LL, outcome->status,
+          outcome->out_of_memory ? "out of memory" : "not out of memory");
       ++failures;
     }
   }
@@ -445,6 +486,154 @@ int MemoryLimits() {
   DeleteFileW(L"bin\\py.exe");
   RemoveDirectoryW(L"bin");
   return failures;
+}
+
+// The job's notice that it passed its processor time ends a solution that
+// sleeps (this program as sleeper.exe), with the status the system gives
+// the processes it ends so, which is no exception's code.
+int EndOfJobTime() {
+  int failures = 0;
+  CopyFileW(OwnPath().c_str(), L"sleeper.exe", FALSE);
+  Win32Calls calls;
+  calls.set_job_information = RecordedJobInformation;
+  g_jobs_set.clear();
+  Win32Processes processes(calls);
+  const std::unique_ptr<SubprocessSet> programs = NewSubprocessSet(processes);
+  Solution solution = RelayedSolution("sleeper");
+  solution.cpu_limit = 1;
+  const int id = programs->Add(solution);
+  for (const JobSet& set : g_jobs_set)
+    if (set.what == JobObjectAssociateCompletionPortInformation)
+      PostQueuedCompletionStatus(set.port, JOB_OBJECT_MSG_END_OF_JOB_TIME,
+                                 set.key, nullptr);
+  std::optional<Outcome> outcome;
+  while (!outcome) {
+    while (const std::optional<Finished> finished = programs->NextFinished())
+      if (finished->id == id) outcome = finished->outcome;
+    while (programs->NextOutput()) {
+    }
+    if (!outcome) programs->DoWork();
+  }
+  if (outcome->status != ERROR_NOT_ENOUGH_QUOTA || outcome->signal != 0) {
+    printf("FAIL [end of job time]: status %d, signal %d\n", outcome->status,
+           outcome->signal);
+    ++failures;
+  }
+  DeleteFileW(L"sleeper.exe");
+  return failures;
+}
+
+// What a stand-in for QueryInformationJobObject makes of a job's
+// accounting: no time, or these added to the system's figures.
+enum class Accounting { kNone, kAdded };
+Accounting g_accounting = Accounting::kNone;
+int g_accounting_reads = 0;
+constexpr LONGLONG kAddedUser = 15000000, kAddedKernel = 2500000;  // 1.75 s
+
+BOOL WINAPI ReadJobInformation(HANDLE job, JOBOBJECTINFOCLASS what,
+                               LPVOID information, DWORD size,
+                               LPDWORD returned) {
+  if (!QueryInformationJobObject(job, what, information, size, returned))
+    return FALSE;
+  if (what != JobObjectBasicAccountingInformation) return TRUE;
+  ++g_accounting_reads;
+  auto* accounting =
+      static_cast<JOBOBJECT_BASIC_ACCOUNTING_INFORMATION*>(information);
+  if (g_accounting == Accounting::kNone) {
+    accounting->TotalUserTime.QuadPart = 0;
+    accounting->TotalKernelTime.QuadPart = 0;
+  } else {
+    accounting->TotalUserTime.QuadPart += kAddedUser;
+    accounting->TotalKernelTime.QuadPart += kAddedKernel;
+  }
+  return TRUE;
+}
+
+// The probe tells processor time where its busy program's job shows some,
+// and not where it shows none or no job can hold it; asked again, it
+// answers the same without asking the system. A solution's figure is its
+// job's user and kernel time.
+int ProcessorFigures() {
+  int failures = 0;
+  CopyFileW(OwnPath().c_str(), L"quick.exe", FALSE);
+  Win32Calls read;
+  read.query_job_information = ReadJobInformation;
+  Win32Calls no_job = read;
+  no_job.create_job = [](LPSECURITY_ATTRIBUTES, LPCWSTR) -> HANDLE {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  };
+  Win32Calls not_in_job = read;
+  not_in_job.assign_to_job = [](HANDLE, HANDLE) -> BOOL {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  };
+  Win32Calls no_start = read;
+  no_start.create_process = [](LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES,
+                               LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID,
+                               LPCWSTR, LPSTARTUPINFOW,
+                               LPPROCESS_INFORMATION) -> BOOL {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  };
+  const struct {
+    const char* what;
+    Win32Calls calls;
+    Accounting accounting;
+    bool told;
+    double cpu;  // a solution's figure; < 0: none is run
+  } cases[] = {
+      {"the job shows time", read, Accounting::kAdded, true, 1.75},
+      {"the job shows none", read, Accounting::kNone, false, 0},
+      {"no job can be made", no_job, Accounting::kAdded, false, -1},
+      {"the job takes no process", not_in_job, Accounting::kAdded, false, -1},
+      {"cmd cannot be started", no_start, Accounting::kAdded, false, -1},
+  };
+  for (const auto& c : cases) {
+    g_accounting = c.accounting;
+    Win32Processes processes(c.calls);
+    const bool told = processes.TellsProcessorTime();
+    const int reads = g_accounting_reads;
+    const bool again = processes.TellsProcessorTime();
+    if (told != c.told || again != told || g_accounting_reads != reads) {
+      printf("FAIL [%s]: told %d, then %d, %d more reads\n", c.what, told,
+             again, g_accounting_reads - reads);
+      ++failures;
+    }
+    if (c.cpu < 0) continue;
+    const std::unique_ptr<SubprocessSet> programs = NewSubprocessSet(processes);
+    Solution solution;
+    solution.name = "quick";
+    solution.console = ConsoleUse::kApart;
+    const double cpu = RunToEnd(*programs, solution).cpu;
+    // (Windows may count a step of its own for the quick one.)
+    if (cpu < c.cpu || cpu > c.cpu + 0.1) {
+      printf("FAIL [%s]: a solution's figure %.3f s, not %.3f\n", c.what, cpu,
+             c.cpu);
+      ++failures;
+    }
+  }
+  DeleteFileW(L"quick.exe");
+  return failures;
+}
+
+// Where the system tells processor time, it tells a solution's: one that
+// spins until its own figure shows a tenth of a second (this program as
+// busy.exe) shows some; where it does not, the solution shows none.
+int ProbeAgreesWithASolution() {
+  CopyFileW(OwnPath().c_str(), L"busy.exe", FALSE);
+  Win32Processes processes;
+  const bool told = processes.TellsProcessorTime();
+  const std::unique_ptr<SubprocessSet> programs = NewSubprocessSet(processes);
+  Solution solution;
+  solution.name = "busy";
+  solution.console = ConsoleUse::kApart;
+  const double cpu = RunToEnd(*programs, solution).cpu;
+  DeleteFileW(L"busy.exe");
+  if (told == (cpu > 0)) return 0;
+  printf("FAIL [the probe]: %s, and a busy solution's figure is %.3f s\n",
+         told ? "told" : "not told", cpu);
+  return 1;
 }
 
 }  // namespace
@@ -472,11 +661,13 @@ int wmain(int argc, wchar_t**) {
   if (self == L"writer.exe") return Writer();
   if (self == L"holder.exe") return argc > 1 ? Linger() : Holder();
   if (self == L"sleeper.exe") return Sleeper();
+  if (self == L"busy.exe") return Busy();
   if (self == L"quick.exe" || self == L"py.exe") return 0;
   if (self == L"crash.exe") ExitProcess(0xC0000005u);
   if (self == L"minus.exe") ExitProcess(0xFFFFFFFFu);
-  int failures = WakeEndsTheWait() + RelayedSolutions() + MemoryLimits() +
-                 ExceptionsStandApart();
+  int failures = WakeEndsTheWait() + RelayedSolutions() + JobLimits() +
+                 EndOfJobTime() + ProcessorFigures() +
+                 ProbeAgreesWithASolution() + ExceptionsStandApart();
   {
     Win32Calls calls;
     calls.create_process = StartOnSecondTry;
@@ -540,7 +731,8 @@ int wmain(int argc, wchar_t**) {
   if (failures == 0)
     printf(
         "ok: a run without job objects goes on; Wake ends a wait; a relayed "
-        "solution's output comes whole before "
-        "its end; a solution's job holds it to its memory limit\n");
+        "solution's output comes whole before its end; a solution's job "
+        "holds it to its memory and processor time limits; the probe and a "
+        "solution's figure follow the job's accounting\n");
   return failures == 0 ? 0 : 1;
 }
