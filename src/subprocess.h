@@ -130,8 +130,9 @@ class SubprocessSet {
   virtual bool TellsProcessorTime() = 0;
 
   /// Starts a command text and returns its number at once. One that needs
-  /// no program (a built-in) or cannot be started has finished already, its
-  /// reason on its error stream and its status kStatusNotFound or
+  /// no program (a built-in) or whose program is not there has finished
+  /// already; one that cannot be started finishes as soon as that is known,
+  /// its reason on its error stream and its status kStatusNotFound or
   /// kStatusCannotRun.
   virtual int Add(const Command& command) = 0;
 
@@ -208,8 +209,9 @@ class Processes {
   virtual bool TellsProcessorTime() = 0;
 
   /// Starts the command text as program `id`. Returns nothing while it
-  /// runs; its status when it is done already (a built-in, or one that
-  /// could not be started, its reason written to its error stream).
+  /// runs or starts; its status when it is done already (a built-in, or one
+  /// that could not be started, its reason written to its error stream). A
+  /// start that fails later ends the program as Wait returns it.
   virtual std::optional<int> Start(int id, const Command& command) = 0;
 
   /// Starts the solution as program `id`. Returns as above.
