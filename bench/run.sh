@@ -14,15 +14,20 @@
 # Then tests at once: a CPU-bound solution of about 0.25 s a test, 48 tests,
 # answergen -j N (N half the cores, at most 8) against answergen -j 1 and
 # against xargs -P N over a script that runs each test in a folder of its
-# own; and how soon after its limit a solution that never ends is ended.
+# own; and how soon after its limit of processor time a busy solution that
+# never ends is ended.
 #
 # Then the runner: its idle cost (solutions that sleep 5 s, -t 10: how often
 # answergen wakes and its own processor time); 1000 tiny tests at -j 8
-# against -j 1, beside the launch floor (bench/launch_floor.c: the same
-# program started 1000 times, 1 and 8 at once, and nothing else); how soon
-# after its limit a solution is ended while 6000 instant tests run around it;
-# and, where wine and mingw-w64 are installed, 300 tiny tests of the Windows
-# build at -j 8 against -j 1, beside 48 bare cmd /c exit 1 and 8 at once.
+# against -j 1 and against the xargs -P 8 loop, beside the launch floor
+# (bench/launch_floor.c: the same program started 1000 times, 1 and 8 at
+# once, and nothing else); 200 tests of 4 MiB inputs at -j 8 against the
+# xargs loop; how soon after its backstop a sleeping solution is ended while
+# 6000 instant tests run around it; how late a busy solution is ended at
+# -t 0.5 while another test's input of 1 GiB is copied and digested
+# (--changed), 20 times; and, where wine and mingw-w64 are installed, 300
+# tiny tests of the Windows build at -j 8 against -j 1, beside 48 bare
+# cmd /c exit 1 and 8 at once.
 #
 # Usage: bench/run.sh [TESTS]     (default 1000)
 #   ROUNDS=N      rounds of measurement (default 10)
@@ -255,8 +260,8 @@ for cmp in answergen one; do
     { echo "bench: the answers of -j differ from the loop's" >&2; exit 1; }
 done
 
-# How soon after its limit a solution that never ends is ended: the wall
-# time --times shows for it, less the limit.
+# How soon after its limit a busy solution that never ends is ended: the
+# processor time --times shows for it, less the limit.
 never=$work/never
 rm -rf "$never"
 mkdir -p "$never/SUM/Test01"
@@ -266,7 +271,7 @@ late=$work/late
 : >"$late"
 for r in $(seq 5); do
   (cd "$never" && "$answergen" -t 0.5 --times SUM.PAS 1 1 .OUT "$options" </dev/null 2>&1 >/dev/null |
-    awk '/^Test01 / {print $2 - 0.5}' >>"$late") || true  # it has no answer
+    awk '/^Test01 / {print $3 - 0.5}' >>"$late") || true  # it has no answer
 done
 
 # The idle cost: solutions that sleep 5 s under -t 10, standard error a
@@ -301,19 +306,33 @@ for case in "1 2" "8 16"; do
   wait "$pid" || true
 done
 
-# Tiny tests: the copying solution over 1000 tests at -j 8 and -j 1, and
-# the launch floor of the same program.
-for who in tiny-8 tiny-1 tiny-floor; do make_task "$work/$who" "$tests"; done
+# Tiny tests: the copying solution over 1000 tests at -j 8 and -j 1, the
+# xargs -P 8 loop over them, and the launch floor of the same program. Then
+# 200 tests whose inputs are 4 MiB at -j 8 against the xargs loop.
+for who in tiny-8 tiny-1 tiny-xargs tiny-floor; do make_task "$work/$who" "$tests"; done
 (cd "$work/tiny-floor" && fpc -v0 -l- -oSUM.exe SUM.PAS >/dev/null && cp SUM/Test01/SUM.INP SUM.INP)
+(cd "$work/tiny-xargs" && fpc -v0 -l- -oSUM.exe SUM.PAS >/dev/null)
 echo "measuring $tests tiny tests at -j 8 and -j 1, $rounds rounds"
 rounds_of tiny "$rounds" \
   "env -C $work/tiny-8 $answergen -j 8 SUM.PAS $tests 1 .OUT '$options'" \
   "env -C $work/tiny-1 $answergen -j 1 SUM.PAS $tests 1 .OUT '$options'" \
+  "env -C $work/tiny-xargs sh -c 'seq -f %02g 1 $tests | xargs -P 8 -n 1 sh $work/one.sh'" \
   "env -C $work/tiny-floor $out/launch_floor 8 $tests ./SUM.exe" \
   "env -C $work/tiny-floor $out/launch_floor 1 $tests ./SUM.exe"
+head -c 4194304 /dev/zero | tr '\0' ' ' >"$work/filler"
+for who in wide-8 wide-xargs; do
+  make_task "$work/$who" 200
+  for n in $(seq -f %02g 1 200); do cat "$work/filler" >>"$work/$who/SUM/Test$n/SUM.INP"; done
+done
+(cd "$work/wide-xargs" && fpc -v0 -l- -oSUM.exe SUM.PAS >/dev/null)
+echo "measuring 200 tests of 4 MiB inputs at -j 8, $rounds rounds"
+rounds_of wide "$rounds" \
+  "env -C $work/wide-8 $answergen -j 8 SUM.PAS 200 1 .OUT '$options'" \
+  "env -C $work/wide-xargs sh -c 'seq -f %02g 1 200 | xargs -P 8 -n 1 sh $work/one.sh'"
 
-# The limit among thousands: test 10 sleeps 2 s under -t 0.5 while 6000
-# instant tests run, 16 at once; how long after its limit it ended.
+# The limit among thousands: test 10 sleeps 3 s under -t 0.5 while 6000
+# instant tests run, 16 at once; how long after its backstop of 2 s it
+# ended.
 many=$work/many
 rm -rf "$many"
 mkdir -p "$many"
@@ -321,7 +340,7 @@ printf '%s\n' 'uses SysUtils;
 var f, g: text; a, b: longint;
 begin
   assign(f, '"'"'SUM.INP'"'"'); reset(f); read(f, a, b); close(f);
-  if a = 0 then Sleep(2000);
+  if a = 0 then Sleep(3000);
   assign(g, '"'"'SUM.OUT'"'"'); rewrite(g); writeln(g, a + b); close(g);
 end.' >"$many/SUM.PAS"
 python3 - "$many" <<'MAKE'
@@ -337,7 +356,31 @@ late_many=$work/late-many
 echo "measuring the limit among 6000 instant tests, 5 rounds"
 for r in $(seq 5); do
   (cd "$many" && "$answergen" -j 16 -t 0.5 --times SUM.PAS 6000 1 .OUT "$options" </dev/null 2>&1 >/dev/null |
-    awk '/^Test10 / {print $2 - 0.5}' >>"$late_many") || true  # it has no answer
+    awk '/^Test10 / {print $2 - 2}' >>"$late_many") || true  # it has no answer
+done
+
+# A busy solution at -t 0.5 beside another test whose input of 1 GiB (a hole
+# in memory) is copied and, with --changed and no record yet, digested: how
+# far past its limit of processor time it was ended, 20 times.
+beside=$work/beside
+rm -rf "$beside"
+mkdir -p "$beside/SUM/Test01" "$beside/SUM/Test02"
+printf '%s\n' 'var f, g: text; a, b: longint;
+begin
+  assign(f, '"'"'SUM.INP'"'"'); reset(f); read(f, a, b); close(f);
+  if a = 0 then while true do ;
+  assign(g, '"'"'SUM.OUT'"'"'); rewrite(g); writeln(g, a + b); close(g);
+end.' >"$beside/SUM.PAS"
+echo "0 0" >"$beside/SUM/Test01/SUM.INP"
+echo "1 1" >"$beside/SUM/Test02/SUM.INP"
+truncate -s 1G "$beside/SUM/Test02/SUM.INP"
+late_beside=$work/late-beside
+: >"$late_beside"
+echo "measuring a busy solution's end beside a 1 GiB input, 20 rounds"
+for r in $(seq 20); do
+  rm -f "$beside/SUM/.answergen-answers"
+  (cd "$beside" && "$answergen" --changed -j 2 -t 0.5 --times SUM.PAS 2 1 .OUT "$options" </dev/null 2>&1 >/dev/null |
+    awk '/^Test01 / {print $3 - 0.5}' >>"$late_beside") || true  # it has no answer
 done
 
 # The Windows build under wine: 300 tiny tests at -j 8 and -j 1 with the
@@ -380,12 +423,13 @@ if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/n
   done
 fi
 
-python3 - "$results" "$tests" "$rss_kib" "$jobs" "$late" "$idle" "$late_many" "$wine_rows" <<'PY'
+python3 - "$results" "$tests" "$rss_kib" "$jobs" "$late" "$idle" "$late_many" "$wine_rows" "$late_beside" <<'PY'
 import glob, json, statistics, sys
 results, tests, rss_kib = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 jobs, late = int(sys.argv[4]), [float(x) for x in open(sys.argv[5]).read().split()]
 idle = [line.split() for line in open(sys.argv[6]) if line.strip()]
 late_many = [float(x) for x in open(sys.argv[7]).read().split()]
+late_beside = [float(x) for x in open(sys.argv[9]).read().split()]
 wine = {}
 for line in open(sys.argv[8]):
     name, seconds = line.split()
@@ -433,22 +477,29 @@ rows = [
     ("(-j %d - compile) / xargs loop" % jobs, "%.3f   (target <= 1.05)" % ((par_tool - compile_time) / par_xargs)),
     ("speed-up of -j %d over -j 1" % jobs, "%.2f" % (par_one / par_tool)),
     ("speed-up of -j %d over -j 1, tests only" % jobs, "%.2f" % ((par_one - compile_time) / (par_tool - compile_time))),
-    ("ended after its limit", "%.3f s at most, of 5   (target <= 0.1)" % max(late)),
+    ("busy, ended after its CPU limit", "%.3f s of CPU at most, of 5   (target <= 0.1)" % max(late)),
 ]
 for jobs_text, count, switches, cpu_ns, start, end in idle:
     seconds = float(end) - float(start)
     rows.append(("idle, -j %s over %s tests of 5 s, -t 10" % (jobs_text, count),
                  "%s wakes in %.1f s (%.2f a second), own CPU %.1f ms" %
                  (switches, seconds, int(switches) / seconds, int(cpu_ns) / 1e6)))
-tiny8, tiny1, floor8, floor1 = medians("tiny")
+tiny8, tiny1, tiny_xargs, floor8, floor1 = medians("tiny")
+wide8, wide_xargs = medians("wide")
 rows += [
     ("answergen -j 8, %d tiny tests" % tests, "%.3f s" % tiny8),
     ("answergen -j 1, %d tiny tests" % tests, "%.3f s" % tiny1),
+    ("xargs -P 8 loop, %d tiny tests" % tests, "%.3f s" % tiny_xargs),
     ("speed-up of -j 8 over -j 1, tiny tests", "%.2f   (target >= 2)" % (tiny1 / tiny8)),
+    ("-j 8 / xargs loop, tiny tests", "%.2f   (target <= 1)" % (tiny8 / tiny_xargs)),
+    ("answergen -j 8, 200 tests of 4 MiB", "%.3f s" % wide8),
+    ("xargs -P 8 loop, 200 tests of 4 MiB", "%.3f s" % wide_xargs),
+    ("-j 8 / xargs loop, 4 MiB inputs", "%.2f   (target <= 1.5)" % (wide8 / wide_xargs)),
     ("launch floor, %d runs 8 at once" % tests, "%.3f s" % floor8),
     ("launch floor, %d runs 1 at a time" % tests, "%.3f s" % floor1),
     ("launch floor's own speed-up, 8 at once", "%.2f" % (floor1 / floor8)),
-    ("ended after its limit, 6000 tests around", "%.3f s at most, of 5   (target <= 0.1)" % max(late_many)),
+    ("ended after its backstop, 6000 tests around", "%.3f s at most, of 5   (target <= 0.1)" % max(late_many)),
+    ("busy, ended after its CPU limit beside a 1 GiB input", "%.3f s median, %.3f s worst, of 20   (target <= 0.1)" % (statistics.median(late_beside), max(late_beside))),
 ]
 if wine:
     m = {name: statistics.median(values) for name, values in wine.items()}
