@@ -519,7 +519,8 @@ std::vector<Exit> PosixProcesses::Reap() {
       spawner_->Finish();
       TakeStarted(&exits);
     }
-    const pid_t group = pid == 0 && info.si_pid > 0 ? getpgid(info.si_pid) : -1;
+    const bool peeked = pid == 0 && info.si_pid > 0;
+    const pid_t group = peeked ? getpgid(info.si_pid) : -1;
     int status;
     struct rusage usage;
     if (pid == 0)
@@ -528,6 +529,9 @@ std::vector<Exit> PosixProcesses::Reap() {
                 : wait4(info.si_pid, &status, WNOHANG | WUNTRACED, &usage);
     const int error = errno;
     if (pid < 0 && error == EINTR) continue;
+    // The one looked at is gone: a start that failed in its child, reaped
+    // by the spawner's thread while this one waited for it to finish.
+    if (pid < 0 && error == ECHILD && peeked) continue;
     if (pid < 0 && error == ECHILD) {
       // No child is left, nor anything the ended ones started. Programs
       // that were running were taken by someone else: nothing tells how

@@ -47,8 +47,9 @@ double ProcessorSeconds(const struct rusage& usage) {
              1e-6;
 }
 
-// Programs are started by the main thread, and what they leave comes to
-// that thread, the first of the process.
+// What programs leave comes to the process's first thread, whichever thread
+// started them (the spawner's): their strays are listed there, never the
+// programs themselves.
 std::optional<std::vector<pid_t>> Children() {
   const std::string path =
       "/proc/self/task/" + std::to_string(getpid()) + "/children";

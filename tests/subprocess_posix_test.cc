@@ -401,6 +401,48 @@ TEST_F(SubprocessTest, SolutionsAtOnceKeepToTheirFoldersAndStreams) {
   EXPECT_FALSE(fs::exists(".run"));
 }
 
+// A start that fails in the child (its file cannot be loaded) ends only its
+// own program: the others that run meanwhile end as they end, however many
+// such starts come while they run.
+TEST_F(SubprocessTest, AFailedStartEndsNoOtherProgram) {
+  const struct {
+    const char* what;
+    const char* body;
+    fs::perms perms;
+    std::int64_t memory_limit;  // MiB; where there is one, started by vfork
+  } cases[] = {
+      {"not a program", "no program at all\n", fs::perms::owner_all, 0},
+      {"not executable", "#!/bin/sh\nexit 0\n", fs::perms::owner_read, 0},
+      {"not a program, limited", "no program at all\n", fs::perms::owner_all,
+       1024},
+  };
+  WriteScript("slow.exe", "sleep 0.3; exit 4");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("bad.exe", c.body);
+    fs::permissions("bad.exe", c.perms);
+    Solution slow;
+    slow.name = "slow";
+    const int slow_id = programs_->Add(slow);
+    Solution bad;
+    bad.name = "bad";
+    bad.memory_limit = c.memory_limit;
+    std::set<int> bad_ids;
+    ::testing::internal::CaptureStderr();
+    for (int k = 0; k < 20; ++k) bad_ids.insert(programs_->Add(bad));
+    const std::map<int, Outcome> ended = Await(21);
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(ended.count(slow_id), 1u);
+    EXPECT_EQ(ended.at(slow_id).status, 4) << error;
+    for (int id : bad_ids) {
+      ASSERT_EQ(ended.count(id), 1u);
+      EXPECT_EQ(ended.at(id).status, kStatusCannotRun);
+    }
+    EXPECT_EQ(error.find("could not be waited for"), std::string::npos)
+        << error;
+  }
+}
+
 // A solution at its limit ends with what it started; another that runs at
 // the same time keeps its own.
 TEST_F(SubprocessTest, TimeLimitEndsOneSolutionsTreeOnly) {
