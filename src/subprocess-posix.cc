@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <string.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -203,8 +204,10 @@ std::optional<int> PosixProcesses::Start(int id, const Solution& solution) {
   Failures failures;
   failures.missing = "'" + solution.name + ".exe' is not in the working folder";
   failures.cannot = "'" + solution.name + "' cannot be started: ";
+  // Whatever stands at the name is started, and says why it cannot be.
   std::string exe = PosixSeparators(solution.name + ".exe");
-  if (!IsRegularFile(exe)) {
+  struct stat there;
+  if (lstat(exe.c_str(), &there) != 0) {
     const std::optional<std::string> found = FindFile(solution.name + ".exe");
     if (!found) {
       ReportTo(solution.streams.error, failures.missing);
@@ -587,10 +590,10 @@ std::vector<Exit> PosixProcesses::Reap() {
   return exits;
 }
 
-// What was reaped in an ended program's group is that program's; what left
-// its group (or whose group is not known) is the one program's that ended,
-// where it was the last. What is left of groups that no program runs in any
-// more is nobody's.
+// What was reaped in an ended program's group is that program's. What left
+// its group (setsid, say), or whose group is not known, can be told apart
+// no further: it is the program's that ended now, where one alone did, and
+// else nobody's; so is what is left of groups no program runs in any more.
 void PosixProcesses::AddLeftoversSpent(const std::set<pid_t>& running_groups,
                                        std::vector<Exit>* exits) {
   for (Exit& exit : *exits) {
@@ -601,12 +604,14 @@ void PosixProcesses::AddLeftoversSpent(const std::set<pid_t>& running_groups,
     exit.outcome.cpu += found->second;
     spent_by_group_.erase(found);
   }
-  if (exits->size() == 1 && programs_.empty())
-    for (const auto& [group, seconds] : spent_by_group_)
-      exits->front().outcome.cpu += seconds;
-  for (auto spent = spent_by_group_.begin(); spent != spent_by_group_.end();)
-    spent = running_groups.count(spent->first) ? std::next(spent)
-                                               : spent_by_group_.erase(spent);
+  for (auto spent = spent_by_group_.begin(); spent != spent_by_group_.end();) {
+    if (running_groups.count(spent->first)) {
+      ++spent;
+      continue;
+    }
+    if (exits->size() == 1) exits->front().outcome.cpu += spent->second;
+    spent = spent_by_group_.erase(spent);
+  }
 }
 
 // What the ended ones wrote is all read once nothing they started runs.

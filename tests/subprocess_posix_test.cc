@@ -503,6 +503,40 @@ TEST_F(SubprocessTest, ProcessorTimeIsTheWholeTreesAndItsLimitEndsIt) {
     }
 }
 
+// What a child that left its solution's process group spent counts with
+// that solution, also while another runs beside it: whether it ended of
+// itself before its solution or was ended after it.
+TEST_F(SubprocessTest, ProcessorTimeOfAChildThatLeftItsGroupCounts) {
+  const std::string busy =
+      "setsid python3 -c 'import time\nwhile time.process_time() < 0.3: "
+      "pass' &";
+  const struct {
+    const char* what;
+    std::string script;
+    double least;  // of what the child spends, what it has by then
+  } cases[] = {
+      {"ended of itself", busy + " sleep 1", 0.3},
+      {"ended after its solution", busy + " sleep 0.2", 0.1},
+  };
+  WriteScript("other.exe", "sleep 2");
+  ASSERT_TRUE(disk_.MakeFolder(".run"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(".run/left");
+    fs::remove_all(".run/other");
+    WriteScript("SUM.exe", c.script);
+    const int left = StartInFolder("left");
+    Solution other;
+    other.name = "other";
+    other.console = ConsoleUse::kApart;
+    const int beside = programs_->Add(other);
+    const std::map<int, Outcome> first = Await(1);
+    ASSERT_EQ(first.count(left), 1u);
+    EXPECT_GT(first.at(left).cpu, c.least);
+    EXPECT_EQ(Await(1).count(beside), 1u);
+  }
+}
+
 // A solution's wall time, where a limit judges it, runs to its end, not to
 // when the run looked: a run busy elsewhere for half a second takes an end
 // of a few milliseconds as such.
