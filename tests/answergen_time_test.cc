@@ -120,7 +120,7 @@ TEST_F(Time, ABusySolutionBesideALargeInputRanPastItsLimit) {
 // that prints 256 MiB while the test before it runs and then computes 1.5 s
 // under -t 1 ran past its limit.
 TEST_F(Time, ComputingWhileTheOutputIsHeldCounts) {
-  MakeTask({"sleep 2500\n", "print 256 busy 1500\n"});
+  MakeTask({"sleep 2000\n", "print 256 busy 1500\n"});
   const Result r =
       Run({"-j", "2", "-t", "1", "TIME.C", "2", "1", ".OUT", "-pthread"});
   EXPECT_EQ(r.status, 1) << r.err;
