@@ -122,19 +122,34 @@ const char* Kind(mode_t mode) {
 // Opens a regular file that a command reads: as written, else found
 // ignoring case; links are followed. Anything else (a named pipe, a device,
 // a folder) is refused before it is opened, and again after.
+// Finds the file a command reads, links followed: as written, else
+// ignoring case. Returns 0 with its path and status, or the errno of the
+// name as written.
+int Locate(const std::string& name, std::string* path, struct stat* st) {
+  *path = PosixSeparators(name);
+  if (stat(path->c_str(), st) == 0) return 0;
+  const int error = errno;
+  const std::optional<std::string> found =
+      NotFound(error) ? FindIgnoringCase(name) : std::nullopt;
+  if (!found || stat(found->c_str(), st) != 0) return error;
+  *path = *found;
+  return 0;
+}
+
+// The folder part of a path, "" for none.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? ""
+         : slash == 0               ? "/"
+                                    : path.substr(0, slash);
+}
+
 int OpenToRead(const std::string& name, std::string* path, struct stat* st,
                std::string* message) {
-  *path = PosixSeparators(name);
-  if (stat(path->c_str(), st) != 0) {
-    const int error = errno;
-    const std::optional<std::string> found =
-        NotFound(error) ? FindIgnoringCase(name) : std::nullopt;
-    if (!found || stat(found->c_str(), st) != 0) {
-      *message = NotFound(error) ? "The system cannot find the file " + name
-                                 : "Cannot read " + name + ": " + Reason(error);
-      return -1;
-    }
-    *path = *found;
+  if (const int error = Locate(name, path, st); error != 0) {
+    *message = NotFound(error) ? "The system cannot find the file " + name
+                               : "Cannot read " + name + ": " + Reason(error);
+    return -1;
   }
   if (!S_ISREG(st->st_mode)) {
     *message = name + " is " + Kind(st->st_mode) + ", not a file";
@@ -159,11 +174,8 @@ void RemoveAliases(const std::string& path) {
 
 int DeleteFile(const std::string& name, std::string* message) {
   const std::string path = PosixSeparators(name);
-  const std::size_t slash = path.rfind('/');
-  const std::string part = path.substr(slash + 1);
-  std::string folder = slash == std::string::npos ? ""
-                       : slash == 0               ? "/"
-                                                  : path.substr(0, slash);
+  const std::string part = path.substr(path.rfind('/') + 1);
+  std::string folder = FolderOf(path);
   int error = 0;
   bool folder_at_name = false;
   auto remove = [&](const std::string& at) {
@@ -307,21 +319,14 @@ int MoveFile(const std::string& from, const std::string& to,
 
 std::uint64_t BytesToCopy(const std::string& from, const std::string& to,
                           bool moved) {
+  std::string from_path;
   struct stat from_st;
-  const std::string from_path = PosixSeparators(from);
-  if (stat(from_path.c_str(), &from_st) != 0) {
-    const std::optional<std::string> found = FindIgnoringCase(from);
-    if (!found || stat(found->c_str(), &from_st) != 0) return 0;
-  }
-  if (!S_ISREG(from_st.st_mode)) return 0;
+  if (Locate(from, &from_path, &from_st) != 0 || !S_ISREG(from_st.st_mode))
+    return 0;
   if (moved) {
-    const std::string to_path = PosixSeparators(to);
-    const std::size_t slash = to_path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                            : to_path.substr(0, slash);
+    const std::string folder = FolderOf(PosixSeparators(to));
     struct stat folder_st;
-    if (stat(folder.c_str(), &folder_st) == 0 &&
+    if (stat(folder.empty() ? "." : folder.c_str(), &folder_st) == 0 &&
         folder_st.st_dev == from_st.st_dev)
       return 0;
   }

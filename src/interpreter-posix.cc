@@ -78,31 +78,26 @@ BuiltIn MakeBuiltIn(const std::vector<std::string>& words,
                     const SolutionFolders& folders) {
   const std::string& verb = words[0];
   const size_t operands = words.size() - 1;
-  const auto failed = [](std::string* message) {
+  BuiltIn run = [](const std::atomic<bool>&, std::string*) { return 1; };
+  if (EqualsIgnoringCase(verb, "del") && operands == 1)
+    run = [name = words[1]](const std::atomic<bool>&, std::string* message) {
+      return DeleteFile(name, message);
+    };
+  else if (EqualsIgnoringCase(verb, "copy") && operands == 2)
+    run = [from = words[1], to = words[2],
+           aliased = folders.InSolutionFolder(words[2])](
+              const std::atomic<bool>& stopped, std::string* message) {
+      return CopyFile(from, to, aliased, stopped, message);
+    };
+  else if (EqualsIgnoringCase(verb, "move") && operands == 2)
+    run = [from = words[1], to = words[2]](const std::atomic<bool>& stopped,
+                                           std::string* message) {
+      return MoveFile(from, to, stopped, message);
+    };
+  return [run](const std::atomic<bool>& stopped, std::string* message) {
+    if (run(stopped, message) == 0) return 0;
     if (message->empty()) *message = "The syntax of the command is incorrect.";
     return 1;
-  };
-  if (EqualsIgnoringCase(verb, "del") && operands == 1)
-    return [name = words[1], failed](const std::atomic<bool>&,
-                                     std::string* message) {
-      const int status = DeleteFile(name, message);
-      return status == 0 ? 0 : failed(message);
-    };
-  if (EqualsIgnoringCase(verb, "copy") && operands == 2)
-    return [from = words[1], to = words[2],
-            aliased = folders.InSolutionFolder(words[2]),
-            failed](const std::atomic<bool>& stopped, std::string* message) {
-      const int status = CopyFile(from, to, aliased, stopped, message);
-      return status == 0 ? 0 : failed(message);
-    };
-  if (EqualsIgnoringCase(verb, "move") && operands == 2)
-    return [from = words[1], to = words[2], failed](
-               const std::atomic<bool>& stopped, std::string* message) {
-      const int status = MoveFile(from, to, stopped, message);
-      return status == 0 ? 0 : failed(message);
-    };
-  return [failed](const std::atomic<bool>&, std::string* message) {
-    return failed(message);
   };
 }
 

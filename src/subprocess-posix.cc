@@ -25,11 +25,23 @@
 
 namespace {
 
+double Seconds(const struct timespec& time) {
+  return static_cast<double>(time.tv_sec) +
+         static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+struct timespec Timespec(double seconds) {
+  struct timespec time;
+  time.tv_sec = static_cast<time_t>(seconds);
+  time.tv_nsec =
+      static_cast<long>((seconds - static_cast<double>(time.tv_sec)) * 1e9);
+  return time;
+}
+
 double Monotonic() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) +
-         static_cast<double>(now.tv_nsec) * 1e-9;
+  return Seconds(now);
 }
 
 // The run made the folder, each part a folder of its own and none a link,
@@ -261,8 +273,7 @@ std::optional<int> PosixProcesses::Launch(
   how.mask = &signals_.start_mask();
   if (how.own_group) how.input = null_;
   const auto failed = [&](int error) {
-    ReportTo(streams.error, failures.cannot + strerror(error));
-    return kStatusCannotRun;
+    return SayNotStarted(failures, streams.error, error);
   };
   Relay relay;
   if (relayed) {
@@ -317,6 +328,15 @@ std::optional<int> PosixProcesses::Launch(
   return exits.front().outcome.status;
 }
 
+int PosixProcesses::SayNotStarted(const Failures& failures,
+                                  const std::string& error_stream, int error) {
+  const bool missing =
+      !failures.missing.empty() && (error == ENOENT || error == ENOTDIR);
+  ReportTo(error_stream,
+           missing ? failures.missing : failures.cannot + strerror(error));
+  return missing ? kStatusNotFound : kStatusCannotRun;
+}
+
 void PosixProcesses::TakeStarted(std::vector<Exit>* exits) {
   for (const Spawner::Started& started : spawner_->Take())
     Register(started, exits);
@@ -330,14 +350,9 @@ void PosixProcesses::Register(const Spawner::Started& started,
   if (found == programs_.end()) return;
   Program& program = found->second;
   if (started.pid == 0) {
-    const int error = started.error;
-    const bool missing = !program.failures.missing.empty() &&
-                         (error == ENOENT || error == ENOTDIR);
-    ReportTo(program.error, missing
-                                ? program.failures.missing
-                                : program.failures.cannot + strerror(error));
     Outcome outcome;
-    outcome.status = missing ? kStatusNotFound : kStatusCannotRun;
+    outcome.status =
+        SayNotStarted(program.failures, program.error, started.error);
     const auto relay = relays_.find(started.id);
     if (relay != relays_.end()) {
       relay->second.Close();
@@ -370,12 +385,9 @@ void PosixProcesses::SetCpuTimer(Program& program) {
   event.sigev_signo = RunSignals::CpuTimerSignal();
   timer_t timer;
   if (timer_create(program.clock, &event, &timer) != 0) return;
-  const double at = program.cpu_limit + kPast;
   struct itimerspec when;
   memset(&when, 0, sizeof when);
-  when.it_value.tv_sec = static_cast<time_t>(at);
-  when.it_value.tv_nsec =
-      static_cast<long>((at - static_cast<double>(when.it_value.tv_sec)) * 1e9);
+  when.it_value = Timespec(program.cpu_limit + kPast);
   if (timer_settime(timer, TIMER_ABSTIME, &when, nullptr) != 0) {
     timer_delete(timer);
     return;
@@ -388,10 +400,8 @@ void PosixProcesses::EndThosePastTheirCpu() {
   for (auto& [id, program] : programs_) {
     if (!program.timer || program.ended_here) continue;
     struct timespec spent;
-    if (clock_gettime(program.clock, &spent) != 0) continue;
-    if (static_cast<double>(spent.tv_sec) +
-            static_cast<double>(spent.tv_nsec) * 1e-9 >
-        program.cpu_limit)
+    if (clock_gettime(program.clock, &spent) == 0 &&
+        Seconds(spent) > program.cpu_limit)
       EndIfRunning(id);
   }
 }
@@ -476,14 +486,9 @@ std::vector<Exit> PosixProcesses::Wait(double until) {
           pipes.emplace_back(id, k);
         }
     const double seconds = exits.empty() && chunks_.empty() ? until - Now() : 0;
-    struct timespec timeout = {0, 0};
-    if (seconds > 0) {
-      // Beyond a day is as good as never; the sleep is taken again.
-      const double span = std::min(seconds, 86400.0);
-      timeout.tv_sec = static_cast<time_t>(span);
-      timeout.tv_nsec =
-          static_cast<long>((span - static_cast<double>(timeout.tv_sec)) * 1e9);
-    }
+    // Beyond a day is as good as never; the sleep is taken again.
+    const struct timespec timeout =
+        Timespec(std::max(0.0, std::min(seconds, 86400.0)));
     bool woken = false;
     if (ppoll(fds.data(), fds.size(), seconds == kNever ? nullptr : &timeout,
               &signals_.wait_mask()) > 0) {
@@ -510,7 +515,7 @@ std::vector<Exit> PosixProcesses::Wait(double until) {
 
 std::vector<Exit> PosixProcesses::Reap() {
   std::vector<Exit> exits;
-  groups_.clear();
+  std::map<int, pid_t> groups;  // of the programs taken, by their ids
   std::vector<pid_t> ended_groups;
   for (;;) {
     // Looked at before it is reaped, so that a stray's group is known.
@@ -523,7 +528,9 @@ std::vector<Exit> PosixProcesses::Reap() {
       TakeStarted(&exits);
     }
     const bool peeked = pid == 0 && info.si_pid > 0;
-    const pid_t group = peeked ? getpgid(info.si_pid) : -1;
+    // A stray's group is looked at while it is a zombie.
+    const pid_t group =
+        peeked && !ids_.count(info.si_pid) ? getpgid(info.si_pid) : -1;
     int status;
     struct rusage usage;
     if (pid == 0)
@@ -566,7 +573,9 @@ std::vector<Exit> PosixProcesses::Reap() {
         spent_by_group_[group < 0 ? 0 : group] += ProcessorSeconds(usage);
       continue;
     }
-    if (programs_.at(found->second).apart) ended_groups.push_back(pid);
+    const Program& program = programs_.at(found->second);
+    if (program.apart) ended_groups.push_back(pid);
+    groups[found->second] = program.apart ? program.pid : getpgrp();
     exits.push_back(Take(found->second, status, usage));
     ids_.erase(found);
   }
@@ -585,7 +594,7 @@ std::vector<Exit> PosixProcesses::Reap() {
   }
   for (const auto& [group, seconds] : EndLeftovers(ended_groups, kept))
     spent_by_group_[group] += seconds;
-  AddLeftoversSpent(kept.groups, &exits);
+  AddLeftoversSpent(groups, kept.groups, &exits);
   EndRelays(exits);
   return exits;
 }
@@ -594,11 +603,12 @@ std::vector<Exit> PosixProcesses::Reap() {
 // its group (setsid, say), or whose group is not known, can be told apart
 // no further: it is the program's that ended now, where one alone did, and
 // else nobody's; so is what is left of groups no program runs in any more.
-void PosixProcesses::AddLeftoversSpent(const std::set<pid_t>& running_groups,
+void PosixProcesses::AddLeftoversSpent(const std::map<int, pid_t>& groups,
+                                       const std::set<pid_t>& running_groups,
                                        std::vector<Exit>* exits) {
   for (Exit& exit : *exits) {
-    const auto group = groups_.find(exit.id);
-    if (group == groups_.end()) continue;  // not waited for
+    const auto group = groups.find(exit.id);
+    if (group == groups.end()) continue;  // not waited for
     const auto found = spent_by_group_.find(group->second);
     if (found == spent_by_group_.end()) continue;
     exit.outcome.cpu += found->second;
@@ -632,7 +642,6 @@ Exit PosixProcesses::Take(int id, int status, const struct rusage& usage) {
   const Program program = programs_.at(id);
   programs_.erase(id);
   if (program.timer) timer_delete(*program.timer);
-  groups_[id] = program.apart ? program.pid : getpgrp();
   const std::optional<double> ended =
       program.end ? end_times_.Take(*program.end) : std::nullopt;
   Exit exit = {id, ended.value_or(Now()), Outcome()};

@@ -122,6 +122,10 @@ class PosixProcesses : public Processes {
   // end of one that did not start.
   void TakeStarted(std::vector<Exit>* exits);
   void Register(const Spawner::Started& started, std::vector<Exit>* exits);
+  // Says on the error stream why a start failed, as `failures` words it.
+  // Returns the status of its program.
+  static int SayNotStarted(const Failures& failures,
+                           const std::string& error_stream, int error);
   // Starts a solution's script with its interpreter. Returns as Start.
   std::optional<int> StartScript(int id, const Solution& solution,
                                  const Limits& limits);
@@ -140,7 +144,8 @@ class PosixProcesses : public Processes {
   std::vector<Exit> Reap();
   Exit Take(int id, int status, const struct rusage& usage);
   // Adds what was reaped after the ended programs to their processor time.
-  void AddLeftoversSpent(const std::set<pid_t>& running_groups,
+  void AddLeftoversSpent(const std::map<int, pid_t>& groups,
+                         const std::set<pid_t>& running_groups,
                          std::vector<Exit>* exits);
   // Sets a timer on the processor-time clock of the program's main process
   // that fires at its limit.
@@ -171,7 +176,6 @@ class PosixProcesses : public Processes {
   bool terminal_input_;             // whether standard input is a terminal
   std::map<int, Program> programs_;
   std::map<pid_t, int> ids_;
-  std::map<int, pid_t> groups_;  // the groups of those taken in this reap
   // Seconds of processor time that strays of each process group spent, not
   // yet added to a program's.
   std::map<pid_t, double> spent_by_group_;
